@@ -1,0 +1,782 @@
+// Install jobs end to end under Wine: the model signed in to a reference server of its own that
+// serves the real sample installers, and this build's program as the elevated runner. Every
+// test puts back the products, receipts, folders and state files it changed.
+//
+// Wine runs every process elevated and starts a "runas" child without asking, so a declined
+// elevation prompt cannot happen here; the model's handling of it is tested with a stand-in
+// runner that reports it.
+
+#include "SavedFiles.h"
+#include "ServerTestSupport.h"
+#include "TestSystem.h"
+
+#include "install/InstallFolders.h"
+#include "install/InstalledByDorva.h"
+#include "install/InstalledProducts.h"
+#include "install/JobQueue.h"
+#include "install/JobStatus.h"
+#include "install/ValidationRules.h"
+#include "install/WorkFolder.h"
+#include "model/DataFolders.h"
+#include "model/Library.h"
+#include "model/ProgramConstants.h"
+#include "model/Session.h"
+#include "platform/KnownFolders.h"
+#include "platform/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace dorva
+{
+namespace
+{
+    using namespace test;
+    using platform::KnownFolder;
+    using platform::RegistryHive;
+    namespace sample = orlvane::sample::testing;
+
+    const ServerUnderTest server { juce::File (ORLVANE_JOB_SERVER_STATE) };
+
+    /** Build paths name the host's files; Wine sees the host's root as drive Z:. */
+    juce::File fromHost (const juce::String& path)
+    {
+        return juce::File ((path.startsWith ("Z:") ? path : "Z:" + path).replaceCharacter ('/', '\\'));
+    }
+
+    const juce::String runnerProgram = fromHost (ORLVANE_RUNNER_PROGRAM).getFullPathName();
+
+    struct Installer
+    {
+        juce::String product, name, version, kind;
+        juce::File file, payload;
+    };
+
+    const Installer& installer (const juce::String& product, const juce::String& version = {})
+    {
+        static const auto list = []
+        {
+            std::vector<Installer> result;
+            const auto json = juce::JSON::parse (fromHost (ORLVANE_SAMPLE_INSTALLERS_JSON).loadFileAsString());
+
+            if (auto* entries = json["installers"].getArray())
+                for (const auto& e : *entries)
+                    result.push_back ({ e["product"].toString(), e["name"].toString(), e["version"].toString(), e["kind"].toString(),
+                                        fromHost (e["file"].toString()),
+                                        e.hasProperty ("payload") ? fromHost (e["payload"].toString()) : juce::File() });
+
+            return result;
+        }();
+
+        for (const auto& i : list)
+            if (i.product == product && (version.isEmpty() || i.version == version))
+                return i;
+
+        static const Installer none;
+        ADD_FAILURE() << "no installer of " << product << " " << version << " in installers.json";
+        return none;
+    }
+
+    juce::File knownFolder (KnownFolder folder) { return juce::File (platform::knownFolderPath (folder)); }
+    juce::File vendorPrograms() { return knownFolder (KnownFolder::programFiles).getChildFile ("Orlvane Audio"); }
+    juce::File standardVst3() { return knownFolder (KnownFolder::programFiles).getChildFile ("Common Files\\VST3"); }
+    juce::File managerFolder() { return vendorPrograms().getChildFile ("Orlvane Audio Manager"); }
+    juce::File windowsTemp() { return knownFolder (KnownFolder::system).getParentDirectory().getChildFile ("Temp"); }
+    juce::File downloadsFolder() { return localDataFolder().getChildFile ("Downloads"); }
+    juce::File updatesFolder() { return localDataFolder().getChildFile ("Updates"); }
+
+    juce::String receiptKeyOf (const juce::String& code) { return juce::String (receiptsKey) + "\\" + code; }
+
+    bool hasMachineReceipt (const juce::String& code)
+    {
+        return platform::readRegistryString (RegistryHive::localMachine, receiptKeyOf (code), "receipt", maxReceiptBytes).has_value();
+    }
+
+    juce::Array<juce::File> workFolders()
+    {
+        return windowsTemp().findChildFiles (juce::File::findDirectories, false, juce::String (workFolderPrefix) + "*");
+    }
+
+    bool sameBytes (const juce::File& a, const juce::File& b)
+    {
+        juce::MemoryBlock x, y;
+        return a.loadFileAsData (x) && b.loadFileAsData (y) && x == y;
+    }
+
+    /** Every line the model logs, notices included (they expire from the model's list). */
+    class RecordingLogger : public juce::Logger
+    {
+    public:
+        void logMessage (const juce::String& message) override
+        {
+            const juce::ScopedLock guard (lock);
+            lines.add (message);
+        }
+
+        int count (const juce::String& line) const
+        {
+            const juce::ScopedLock guard (lock);
+            return (int) std::count (lines.begin(), lines.end(), line);
+        }
+
+    private:
+        juce::CriticalSection lock;
+        juce::StringArray lines;
+    };
+
+    /** Wine's WinINet keeps idle connections for a minute and sends on one that the server has
+        already closed after its 30 s keep-alive: that request fails as "network". Some requests
+        at once take every pooled connection, so that the stale ones are dropped before a test. */
+    void dropStaleConnections()
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            std::vector<std::thread> requests;
+
+            for (int i = 0; i < 6; ++i)
+                requests.emplace_back ([] { Api (server.apiBase()).get ("test/state"); });
+
+            for (auto& request : requests)
+                request.join();
+        }
+    }
+
+    const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed",
+                                                            "test-slow-uninstall", "test-stuck-uninstall" };
+
+    /** Takes away everything a product's installer left, whatever state it is in. */
+    void removeProduct (const Installer& i)
+    {
+        const auto appFolder = vendorPrograms().getChildFile (i.name);
+
+        for (const auto& program : { appFolder.getChildFile ("unins000.exe"), appFolder.getChildFile (i.name + ".exe") })
+            for (auto id : sample::processesRunning (program.getFullPathName().toWideCharPointer()))
+                sample::endProcess (id);
+
+        for (auto hive : { RegistryHive::localMachine, RegistryHive::currentUser })
+            platform::deleteRegistryKey (hive, receiptKeyOf (i.product));
+
+        appFolder.deleteRecursively();
+        standardVst3().getChildFile (i.name + ".vst3").deleteFile();
+        defaultOrlvaneFolder().getChildFile (i.name).deleteRecursively();
+
+        const auto moved = "unins-" + i.product + "-";
+
+        for (const auto& file : juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findFiles, false, moved + "*.tmp"))
+            file.deleteFile();
+
+        sample::forgetDeletionsAtReboot (("\\" + moved).toWideCharPointer());
+        sample::forgetDeletionsAtReboot (appFolder.getFullPathName().toWideCharPointer());
+    }
+
+    void removeManager()
+    {
+        for (const auto& folder : workFolders())
+            for (auto id : sample::processesRunning (folder.getChildFile ("stage\\setup-0.exe").getFullPathName().toWideCharPointer()))
+                sample::endProcess (id);
+
+        managerFolder().deleteRecursively();
+        platform::deleteRegistryKey (RegistryHive::localMachine, "Software\\Orlvane Audio\\Manager");
+    }
+
+    class InstallJobs : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            juce::Logger::setCurrentLogger (&log);
+
+            for (const auto* code : productsUsed)
+                removeProduct (installer (code));
+
+            removeManager();
+
+            for (const auto& folder : { vendorPrograms(), standardVst3(), defaultOrlvaneFolder(),
+                                        knownFolder (KnownFolder::programData).getChildFile ("Orlvane Audio\\Installed"),
+                                        knownFolder (KnownFolder::programData).getChildFile ("Orlvane Audio") })
+                sharedFolders.emplace_back (folder, folder.isDirectory());
+
+            for (const auto* key : { "Software\\Orlvane Audio\\Installed", "Software\\Orlvane Audio" })
+                if (! platform::registryKeyExists (RegistryHive::localMachine, key))
+                    sharedKeys.add (key);
+
+            for (const auto& folder : workFolders())
+                workFoldersBefore.add (folder.getFullPathName());
+
+            for (const auto& folder : { downloadsFolder(), updatesFolder(), jobsFolder() })
+                folder.deleteRecursively();
+
+            dropStaleConnections();
+            model = std::make_unique<Dorva> (options());
+            email = uniqueEmail ("jobs");
+            signIn (*model, server, email);
+        }
+
+        void TearDown() override
+        {
+            // a job still running would post into a model that is gone: let it end first
+            EXPECT_TRUE (runUntil ([&] { return model == nullptr || ! model->isJobRunning(); }, 120000));
+            model.reset();
+            pump (100);
+
+            Api control (server.apiBase());
+            control.post ("test/offer", object ({ { "product", "aurora-reverb" } }));
+            control.post ("test/offer", object ({ { "product", "orlvane-audio-manager" } }));
+            server.clearOverrides();
+
+            for (const auto* code : productsUsed)
+                removeProduct (installer (code));
+
+            removeManager();
+
+            for (const auto& [folder, existed] : sharedFolders)
+                if (! existed && folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+                    folder.deleteFile();
+
+            for (const auto& key : sharedKeys)
+                if (platform::registrySubkeyNames (RegistryHive::localMachine, key, 16, 128).isEmpty())
+                    platform::deleteRegistryKey (RegistryHive::localMachine, key);
+
+            for (const auto& folder : newWorkFolders())
+                folder.deleteRecursively();
+
+            for (const auto& folder : { downloadsFolder(), updatesFolder(), jobsFolder() })
+                folder.deleteRecursively();
+
+            juce::Logger::setCurrentLogger (nullptr);
+        }
+
+        using Runner = std::function<JobResult (const std::vector<JobItem>&, const JobProgress&)>;
+
+        Dorva::Options options()
+        {
+            Dorva::Options o;
+            o.apiBaseAddress = server.apiBase();
+            o.clock = [this] { return juce::Time::currentTimeMillis() / 1000 + clockOffset.load(); };
+            o.milliseconds = [this] { return juce::Time::getMillisecondCounterHiRes() + millisecondsOffset.load(); };
+            o.quit = [this] { ++quits; };
+            o.runJob = [this] (const std::vector<JobItem>& items, const JobProgress& progress)
+            {
+                {
+                    const juce::ScopedLock guard (jobsLock);
+                    jobs.push_back (items);
+                }
+
+                ++runnerStarts;
+                return standIn != nullptr ? standIn (items, progress) : runJob (items, progress, runnerProgram);
+            };
+            return o;
+        }
+
+        juce::Array<juce::File> newWorkFolders() const
+        {
+            juce::Array<juce::File> result;
+
+            for (const auto& folder : workFolders())
+                if (! workFoldersBefore.contains (folder.getFullPathName()))
+                    result.add (folder);
+
+            return result;
+        }
+
+        /** The products of each job the model started, in item order. */
+        std::vector<juce::StringArray> jobProducts()
+        {
+            const juce::ScopedLock guard (jobsLock);
+            std::vector<juce::StringArray> result;
+
+            for (const auto& items : jobs)
+            {
+                juce::StringArray codes;
+
+                for (const auto& item : items)
+                    codes.add (item.product);
+
+                result.push_back (codes);
+            }
+
+            return result;
+        }
+
+        /** Waits until no job runs and none of the tasks is still on its way into one. */
+        bool settle (int timeoutMs = 180000)
+        {
+            return runUntil ([&]
+                             {
+                                 if (model->isJobRunning() || model->getBusy() > 0)
+                                     return false;
+
+                                 for (const auto& [code, task] : model->getTasks())
+                                     if (task.state != TaskState::failed && task.state != TaskState::uninstalling)
+                                         return false;
+
+                                 return true;
+                             },
+                             timeoutMs);
+        }
+
+        /** Lets the catalogue offer another release (empty: the newest) and refreshes. */
+        void offer (const juce::String& code, const juce::String& version)
+        {
+            Api control (server.apiBase());
+            const auto result = control.post ("test/offer", object ({ { "product", code }, { "version", version } }));
+            ASSERT_TRUE (result.isSuccess()) << result.error << " " << result.message;
+            model->refresh();
+            ASSERT_TRUE (runUntil ([&] { return model->getBusy() == 0; }));
+        }
+
+        const Product& product (const juce::String& code)
+        {
+            const auto* p = model->findProduct (code);
+            static const Product none;
+            EXPECT_NE (p, nullptr) << code;
+            return p != nullptr ? *p : none;
+        }
+
+        juce::String installedVersion (const juce::String& code)
+        {
+            const auto& p = product (code);
+            return p.installed.has_value() ? p.installed->version : juce::String();
+        }
+
+        juce::String installedNotice (const juce::String& code, const juce::String& version)
+        {
+            return product (code).name + " " + version + " is installed.";
+        }
+
+        /** The version the server recorded for this account's computer. */
+        juce::String reportedVersion (const juce::String& code)
+        {
+            Api control (server.apiBase());
+            const auto state = control.get ("test/state");
+            const auto account = state.json["accounts"].getDynamicObject();
+            const auto machines = account != nullptr ? account->getProperty (email) ["installed"] : juce::var();
+
+            if (auto* m = machines.getDynamicObject())
+                for (const auto& machine : m->getProperties())
+                    if (const auto version = machine.value[juce::Identifier (code)]["version"].toString(); version.isNotEmpty())
+                        return version;
+
+            return {};
+        }
+
+        void expectFailed (const juce::String& code, const juce::String& message)
+        {
+            const auto* task = model->findTask (code);
+            ASSERT_NE (task, nullptr) << code;
+            EXPECT_EQ (task->state, TaskState::failed) << code;
+            EXPECT_EQ (task->message, message) << code;
+            EXPECT_EQ (log.count ("! " + message), 1) << message;
+        }
+
+        test::SavedFiles saved { { settingsFile(), sessionFile(), libraryFile(), locationsFile(), installedByDorvaFile() } };
+        RecordingLogger log;
+        std::unique_ptr<Dorva> model;
+        juce::String email;
+
+        std::atomic<juce::int64> clockOffset { 0 };
+        std::atomic<double> millisecondsOffset { 0 };
+        std::atomic<int> runnerStarts { 0 };
+        std::atomic<int> quits { 0 };
+        Runner standIn;
+
+        juce::CriticalSection jobsLock;
+        std::vector<std::vector<JobItem>> jobs;
+
+        std::vector<std::pair<juce::File, bool>> sharedFolders;
+        juce::StringArray sharedKeys;
+        juce::StringArray workFoldersBefore;
+    };
+} // namespace
+
+TEST_F (InstallJobs, TwoProductsAtOnceAreInstalledWithOneElevation)
+{
+    const juce::StringArray codes { "ember-drive", "vela-synth" };
+
+    // in the opposite order: the job's items follow the product codes
+    model->install (codes[1]);
+    model->install (codes[0]);
+    ASSERT_TRUE (settle());
+
+    EXPECT_EQ (runnerStarts.load(), 1);
+    EXPECT_EQ (newWorkFolders().size(), 1) << "one runner process";
+    ASSERT_EQ (jobProducts().size(), 1u);
+    EXPECT_EQ (jobProducts()[0], codes);
+    EXPECT_TRUE (model->getTasks().empty());
+
+    const auto hashes = juce::JSON::parse (installedByDorvaFile().loadFileAsString());
+
+    for (const auto& code : codes)
+    {
+        SCOPED_TRACE (code);
+        const auto& release = *product (code).release;
+        EXPECT_TRUE (hasMachineReceipt (code));
+        EXPECT_EQ (installedVersion (code), release.version) << "the rescan attached the receipt";
+        EXPECT_EQ (product (code).installedByDorva, release.fileSha256);
+        EXPECT_EQ (hashes[juce::Identifier (code)].toString(), release.fileSha256);
+        EXPECT_EQ (log.count (installedNotice (code, release.version)), 1);
+        EXPECT_FALSE (downloadsFolder().getChildFile (release.fileName).exists()) << "installers are not kept";
+        EXPECT_TRUE (runUntil ([&] { return reportedVersion (code) == release.version; }, 30000)) << "the refresh after the job";
+    }
+
+    EXPECT_TRUE (jobsFolder().findChildFiles (juce::File::findFiles, false).isEmpty()) << "the job file is deleted";
+
+    if (newWorkFolders().size() == 1)
+    {
+        const auto status = parseJobStatus (newWorkFolders()[0].getChildFile (statusFileName).loadFileAsString());
+        ASSERT_TRUE (status.has_value());
+        EXPECT_EQ (status->current, 2);
+        EXPECT_EQ (status->codes, (std::vector<int> { 0, 0 }));
+    }
+}
+
+TEST_F (InstallJobs, AnUpdateAndTheSameVersionAgainAreInstalledButAnOlderOneIsRefused)
+{
+    const juce::String code = "aurora-reverb";
+    offer (code, "2.0.0");
+    model->install (code);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (installedVersion (code), "2.0.0");
+    EXPECT_FALSE (hasUpdate (product (code)));
+
+    offer (code, "2.1.0");
+    EXPECT_TRUE (hasUpdate (product (code)));
+    model->install (code);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (model->findTask (code), nullptr);
+    EXPECT_EQ (installedVersion (code), "2.1.0");
+    EXPECT_EQ (log.count (installedNotice (code, "2.1.0")), 1);
+
+    // the same release again: installed once more
+    model->install (code);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (model->findTask (code), nullptr);
+    EXPECT_EQ (log.count (installedNotice (code, "2.1.0")), 2);
+    EXPECT_EQ (runnerStarts.load(), 3);
+
+    offer (code, "2.0.0");
+    model->install (code);
+    ASSERT_TRUE (settle());
+    expectFailed (code, "The offered version is older than the one you have, so it was not installed.");
+    EXPECT_EQ (runnerStarts.load(), 3) << "nothing was handed to the runner";
+    EXPECT_EQ (installedVersion (code), "2.1.0");
+}
+
+TEST_F (InstallJobs, AnUninstallIsConfirmedWhenTheRescanNoLongerFindsTheProduct)
+{
+    const juce::String code = "vela-synth";
+    model->install (code);
+    ASSERT_TRUE (settle());
+    ASSERT_TRUE (hasMachineReceipt (code));
+
+    model->uninstall (code);
+    const auto* task = model->findTask (code);
+    ASSERT_NE (task, nullptr);
+    EXPECT_TRUE (task->uninstall);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (jobProducts().back(), juce::StringArray { code });
+    EXPECT_FALSE (hasMachineReceipt (code));
+
+    // the model's own timer, now every 2 s, confirms it from the rescan right after the job
+    ASSERT_TRUE (runUntil ([&] { return model->findTask (code) == nullptr; }, 10000));
+    EXPECT_EQ (log.count (product (code).name + " was uninstalled."), 1);
+    EXPECT_FALSE (product (code).installed.has_value());
+
+    // nothing left to uninstall
+    model->uninstall (code);
+    EXPECT_EQ (model->findTask (code), nullptr);
+}
+
+TEST_F (InstallJobs, ADelayedUninstallerIsConfirmedByALaterRescan)
+{
+    const juce::String code = "test-slow-uninstall";
+    model->install (code);
+    ASSERT_TRUE (settle());
+    model->uninstall (code);
+    ASSERT_TRUE (settle());
+
+    const auto* task = model->findTask (code);
+    ASSERT_NE (task, nullptr);
+    EXPECT_EQ (task->state, TaskState::uninstalling) << "its uninstaller succeeded, the product is still listed";
+
+    // its worker removes the product 4 s after the uninstaller ended
+    ASSERT_TRUE (runUntil ([&] { return ! hasMachineReceipt (code); }, 30000));
+    pump (2500);
+    EXPECT_NE (model->findTask (code), nullptr) << "no rescan within 30 s of the last one";
+
+    clockOffset += 31;
+    ASSERT_TRUE (runUntil ([&] { return model->findTask (code) == nullptr; }, 10000));
+    EXPECT_EQ (log.count (product (code).name + " was uninstalled."), 1);
+}
+
+TEST_F (InstallJobs, AnUninstallerThatNeverFinishesIsReportedAfterThreeMinutes)
+{
+    const juce::String code = "test-stuck-uninstall";
+    model->install (code);
+    ASSERT_TRUE (settle());
+    model->uninstall (code);
+    ASSERT_TRUE (settle());
+
+    clockOffset += 31;
+    model->tick();
+    ASSERT_NE (model->findTask (code), nullptr);
+    EXPECT_EQ (model->findTask (code)->state, TaskState::uninstalling);
+
+    millisecondsOffset = millisecondsOffset.load() + Dorva::uninstallConfirmMs - 5000.0;
+    model->tick();
+    EXPECT_NE (model->findTask (code), nullptr) << "not three minutes yet";
+
+    millisecondsOffset = millisecondsOffset.load() + 6000.0;
+    model->tick();
+    EXPECT_EQ (model->findTask (code), nullptr);
+    EXPECT_EQ (log.count ("! The uninstaller of " + product (code).name + " did not finish. Check Windows Settings > Apps."), 1);
+    EXPECT_TRUE (product (code).installed.has_value());
+}
+
+TEST_F (InstallJobs, AProductWhosePlugInIsOpenFailsAndTheRestOfTheJobGoesAhead)
+{
+    const juce::String held = "aurora-reverb", other = "vela-synth";
+    model->install (held);
+    ASSERT_TRUE (settle());
+    const auto plugIn = vst3Path (*product (held).installed);
+    ASSERT_TRUE (juce::File (plugIn).existsAsFile()) << plugIn;
+
+    const juce::String inUse = "Aurora Reverb is open in another program (for example your DAW). Close it and try again.";
+    {
+        // a host has the plug-in loaded
+        sample::ExclusiveFile host (plugIn.toWideCharPointer());
+        ASSERT_TRUE (host.isOpen());
+
+        model->install (held);
+        model->install (other);
+        ASSERT_TRUE (settle());
+        expectFailed (held, inUse);
+        EXPECT_EQ (model->findTask (other), nullptr) << model->findTask (other)->message;
+        EXPECT_TRUE (hasMachineReceipt (other));
+        EXPECT_EQ (jobProducts().back(), juce::StringArray { other });
+        EXPECT_EQ (runnerStarts.load(), 2);
+
+        // when every waiting task fails the test, nothing is asked of the runner
+        model->cancel (held);
+        model->uninstall (held);
+        ASSERT_TRUE (settle());
+        EXPECT_EQ (model->findTask (held)->state, TaskState::failed);
+        EXPECT_EQ (log.count ("! " + inUse), 2);
+        EXPECT_EQ (runnerStarts.load(), 2);
+    }
+
+    EXPECT_TRUE (hasMachineReceipt (held));
+}
+
+TEST_F (InstallJobs, AnInstallerExitCodeIsInTheFailureText)
+{
+    const juce::String code = "test-restart-needed";
+    model->install (code);
+    ASSERT_TRUE (settle());
+    expectFailed (code, "The installer stopped with an error (code 3010).");
+    EXPECT_EQ (model->getInstalledByDorva().count (code), 0u) << "only a success is recorded";
+    EXPECT_TRUE (downloadsFolder().getChildFile (product (code).release->fileName).existsAsFile()) << "a failed installer is kept";
+}
+
+TEST_F (InstallJobs, TheRunnersReportBecomesEachTasksResult)
+{
+    struct Case
+    {
+        const char* what;
+        JobResult result;
+        juce::String first, second; ///< failure texts; empty: installed
+    };
+
+    const juce::String safety = "The installer did not pass the safety check, so it was not run.";
+    const juce::String permission = "Installation needs the administrator's permission. Try again and confirm it.";
+
+    JobResult onlyFirst { true, { -1, -1 }, {} };
+    takeFinalStatus (onlyFirst, jobStatusText (1, { 0 }, {}));
+
+    const Case cases[] = {
+        { "codes for only the first item", onlyFirst, {}, safety },
+        { "an installer's code and a refusal", { true, { 5, -1 }, {} }, "The installer stopped with an error (code 5).", safety },
+        { "the elevation declined", { false, { -1, -1 }, "declined" }, permission, permission },
+        { "the runner not started", { false, { -1, -1 }, "elevation_failed" }, "The installation could not start (elevation_failed).",
+          "The installation could not start (elevation_failed)." },
+    };
+
+    const juce::String first = "ember-drive", second = "vela-synth";
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        standIn = [&c] (const std::vector<JobItem>& items, const JobProgress& progress)
+        {
+            EXPECT_EQ (items.size(), 2u);
+            progress (0);
+            progress (1);
+            return c.result;
+        };
+
+        model->install (second);
+        model->install (first);
+        ASSERT_TRUE (settle());
+
+        for (const auto& [code, text] : { std::pair (first, c.first), std::pair (second, c.second) })
+        {
+            SCOPED_TRACE (code);
+
+            if (text.isEmpty())
+            {
+                EXPECT_EQ (model->findTask (code), nullptr);
+                EXPECT_GE (log.count (installedNotice (code, product (code).release->version)), 1);
+                EXPECT_EQ (model->getInstalledByDorva().at (code), product (code).release->fileSha256);
+            }
+            else
+            {
+                const auto* task = model->findTask (code);
+                ASSERT_NE (task, nullptr);
+                EXPECT_EQ (task->state, TaskState::failed);
+                EXPECT_EQ (task->message, text);
+                model->cancel (code);
+            }
+        }
+    }
+
+    // the real start of a program that is not there: the job file goes with it
+    standIn = [] (const std::vector<JobItem>& items, const JobProgress& progress)
+    {
+        return runJob (items, progress, "C:\\no such folder\\OrlvaneAudioManager.exe");
+    };
+    const juce::String notStarted = "The installation could not start (elevation_failed).";
+    const auto before = log.count ("! " + notStarted);
+    model->install (first);
+    ASSERT_TRUE (settle());
+    ASSERT_NE (model->findTask (first), nullptr);
+    EXPECT_EQ (model->findTask (first)->message, notStarted);
+    EXPECT_EQ (log.count ("! " + notStarted), before + 1);
+    EXPECT_TRUE (jobsFolder().findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+TEST_F (InstallJobs, UninstallNeedsAnUninstallerOnDisk)
+{
+    // a product known only from this user's receipt has no uninstaller in it
+    const juce::String code = "vela-synth";
+    ASSERT_TRUE (platform::writeRegistryString (RegistryHive::currentUser, receiptKeyOf (code), "receipt",
+                                                "{\"product\": \"vela-synth\", \"name\": \"Vela\", \"version\": \"1.0.0\"}"));
+    model->refreshInstalled();
+    ASSERT_TRUE (product (code).installed.has_value());
+
+    model->uninstall (code);
+    EXPECT_EQ (model->findTask (code), nullptr);
+    EXPECT_EQ (log.count ("! The uninstaller of Vela was not found. Remove it in Windows Settings > Apps."), 1);
+    EXPECT_EQ (runnerStarts.load(), 0);
+
+    // a product that is not installed: nothing at all
+    model->uninstall ("ember-drive");
+    EXPECT_EQ (model->findTask ("ember-drive"), nullptr);
+}
+
+TEST_F (InstallJobs, TheProgramUpdatesItselfAndQuits)
+{
+    const juce::String code = "orlvane-audio-manager";
+
+    // its own version is never offered as an update
+    offer (code, programVersion);
+    EXPECT_TRUE (model->getLatestDorvaVersion().isEmpty());
+    model->updateDorva();
+    EXPECT_TRUE (model->getTasks().empty());
+
+    offer (code, {});
+    ASSERT_EQ (model->getDorvaCode(), code);
+    const auto& newer = installer (code, model->getLatestDorvaVersion());
+    ASSERT_TRUE (isNewerVersion (newer.version, programVersion)) << newer.version;
+
+    model->updateDorva();
+    ASSERT_TRUE (runUntil ([&] { return quits.load() > 0 || model->findTask (code)->state == TaskState::failed; }, 120000));
+    ASSERT_EQ (quits.load(), 1) << model->findTask (code)->message;
+    EXPECT_EQ (model->findTask (code)->state, TaskState::installing) << "until the program has gone";
+    EXPECT_EQ (log.count ("Starting the Dorva update " + newer.version), 1);
+    EXPECT_FALSE (model->isJobRunning());
+    {
+        const juce::ScopedLock guard (jobsLock);
+        ASSERT_EQ (jobs.size(), 1u);
+        ASSERT_EQ (jobs[0].size(), 1u);
+        EXPECT_TRUE (jobs[0][0].selfUpdate);
+        EXPECT_TRUE (jobs[0][0].orlvaneFolder.isEmpty());
+    }
+
+    EXPECT_TRUE (sameBytes (updatesFolder().getChildFile (newer.file.getFileName()), newer.file)) << "the Updates folder keeps it";
+
+    // the runner did not wait for the installer, which puts the new program in place
+    const auto program = managerFolder().getChildFile ("OrlvaneAudioManager.exe");
+    EXPECT_TRUE (runUntil ([&] { return sameBytes (program, newer.payload); }, 60000)) << program.getFullPathName();
+}
+
+TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)
+{
+    // Under Wine a transfer that waits for its answer holds up the process's other requests, so
+    // a product task kept downloading would hold the update's own request too: a product job
+    // that is still running stands in for the other work the update does not wait for.
+    const juce::String code = "orlvane-audio-manager";
+
+    struct Case
+    {
+        const char* what;
+        JobResult result;
+        juce::String failure; ///< empty: the program quits
+    };
+
+    const Case cases[] = {
+        { "the installer started", { true, { 0 }, {} }, {} },
+        { "the elevation declined", { false, { -1 }, "declined" }, "Installation needs the administrator's permission. Try again and confirm it." },
+        { "the item refused", { true, { -1 }, {} }, "The update could not start." },
+        { "the runner not started", { false, { -1 }, "elevation_failed" }, "The update could not start." },
+    };
+
+    juce::WaitableEvent productJobMayEnd;
+    std::atomic<const Case*> current { nullptr };
+
+    standIn = [&] (const std::vector<JobItem>& items, const JobProgress& progress)
+    {
+        if (! items.front().selfUpdate)
+        {
+            productJobMayEnd.wait (120000);
+            return JobResult { true, { 0 }, {} };
+        }
+
+        EXPECT_EQ (items.size(), 1u);
+        EXPECT_TRUE (items[0].orlvaneFolder.isEmpty());
+        EXPECT_EQ (progress, nullptr);
+        return current.load()->result;
+    };
+
+    model->install ("ember-drive");
+    ASSERT_TRUE (runUntil ([&] { const auto* t = model->findTask ("ember-drive"); return t != nullptr && t->state == TaskState::installing; }));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        quits = 0;
+        current = &c;
+
+        model->updateDorva();
+        ASSERT_TRUE (runUntil ([&] { return quits.load() > 0 || model->findTask (code)->state == TaskState::failed; }, 60000));
+        EXPECT_TRUE (model->isJobRunning());
+        EXPECT_EQ (model->findTask ("ember-drive")->state, TaskState::installing);
+
+        if (c.failure.isEmpty())
+        {
+            EXPECT_EQ (quits.load(), 1);
+            EXPECT_EQ (model->findTask (code)->state, TaskState::installing);
+        }
+        else
+        {
+            EXPECT_EQ (quits.load(), 0);
+            EXPECT_EQ (model->findTask (code)->message, c.failure);
+        }
+    }
+
+    productJobMayEnd.signal();
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (model->findTask ("ember-drive"), nullptr);
+}
+} // namespace dorva
