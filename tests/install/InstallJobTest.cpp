@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -265,7 +266,22 @@ namespace
                 }
 
                 ++runnerStarts;
-                return standIn != nullptr ? standIn (items, progress) : runJob (items, progress, runnerProgram);
+                JobProgress recordingProgress;
+
+                if (progress != nullptr)
+                {
+                    recordingProgress = [this, progress] (int index)
+                    {
+                        {
+                            const juce::ScopedLock guard (jobsLock);
+                            progressSeen.push_back (index);
+                        }
+
+                        progress (index);
+                    };
+                }
+
+                return standIn != nullptr ? standIn (items, recordingProgress) : runJob (items, recordingProgress, runnerProgram);
             };
             return o;
         }
@@ -384,6 +400,8 @@ namespace
 
         juce::CriticalSection jobsLock;
         std::vector<std::vector<JobItem>> jobs;
+        /** The item indexes the runner's status named, in the order they were passed on. */
+        std::vector<int> progressSeen;
 
         std::vector<std::pair<juce::File, bool>> sharedFolders;
         juce::StringArray sharedKeys;
@@ -422,6 +440,15 @@ TEST_F (InstallJobs, TwoProductsAtOnceAreInstalledWithOneElevation)
     }
 
     EXPECT_TRUE (jobsFolder().findChildFiles (juce::File::findFiles, false).isEmpty()) << "the job file is deleted";
+
+    {
+        // each change of the item being handled is passed on once, ending with "all done"
+        const juce::ScopedLock guard (jobsLock);
+        ASSERT_FALSE (progressSeen.empty());
+        EXPECT_TRUE (std::is_sorted (progressSeen.begin(), progressSeen.end()));
+        EXPECT_EQ (std::adjacent_find (progressSeen.begin(), progressSeen.end()), progressSeen.end());
+        EXPECT_EQ (progressSeen.back(), 2);
+    }
 
     if (newWorkFolders().size() == 1)
     {
@@ -654,6 +681,12 @@ TEST_F (InstallJobs, TheRunnersReportBecomesEachTasksResult)
     EXPECT_EQ (model->findTask (first)->message, notStarted);
     EXPECT_EQ (log.count ("! " + notStarted), before + 1);
     EXPECT_TRUE (jobsFolder().findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+TEST_F (InstallJobs, DecliningTheConsentPromptFailsEveryTaskOfTheJob)
+{
+    GTEST_SKIP() << "Wine starts a \"runas\" child at once, without a consent prompt, so it cannot be declined; "
+                    "the model's answer to \"declined\" is in TheRunnersReportBecomesEachTasksResult";
 }
 
 TEST_F (InstallJobs, UninstallNeedsAnUninstallerOnDisk)
