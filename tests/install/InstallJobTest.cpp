@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 namespace dorva
 {
@@ -127,23 +126,6 @@ namespace
         juce::StringArray lines;
     };
 
-    /** Wine's WinINet keeps idle connections for a minute and sends on one that the server has
-        already closed after its 30 s keep-alive: that request fails as "network". Some requests
-        at once take every pooled connection, so that the stale ones are dropped before a test. */
-    void dropStaleConnections()
-    {
-        for (int round = 0; round < 2; ++round)
-        {
-            std::vector<std::thread> requests;
-
-            for (int i = 0; i < 6; ++i)
-                requests.emplace_back ([] { Api (server.apiBase()).get ("test/state"); });
-
-            for (auto& request : requests)
-                request.join();
-        }
-    }
-
     const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed",
                                                             "test-slow-uninstall", "test-stuck-uninstall" };
 
@@ -209,7 +191,6 @@ namespace
             for (const auto& folder : { downloadsFolder(), updatesFolder(), jobsFolder() })
                 folder.deleteRecursively();
 
-            dropStaleConnections();
             model = std::make_unique<Dorva> (options());
             email = uniqueEmail ("jobs");
             signIn (*model, server, email);
@@ -521,6 +502,7 @@ TEST_F (InstallJobs, ADelayedUninstallerIsConfirmedByALaterRescan)
     const juce::String code = "test-slow-uninstall";
     model->install (code);
     ASSERT_TRUE (settle());
+    ASSERT_TRUE (hasMachineReceipt (code));
     model->uninstall (code);
     ASSERT_TRUE (settle());
 
@@ -543,6 +525,7 @@ TEST_F (InstallJobs, AnUninstallerThatNeverFinishesIsReportedAfterThreeMinutes)
     const juce::String code = "test-stuck-uninstall";
     model->install (code);
     ASSERT_TRUE (settle());
+    ASSERT_TRUE (hasMachineReceipt (code));
     model->uninstall (code);
     ASSERT_TRUE (settle());
 

@@ -112,6 +112,19 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     EXPECT_EQ (withToken.json["body"].toString(), "{\"b\": 1, \"a\": \"x\"}");
 }
 
+// Under Wine, WinINet keeps an idle connection for about a minute and sends the next request on
+// it even when the server has closed it meanwhile; that request then fails as "network".
+TEST_F (ModelServer, AConnectionIdleForFortySecondsStillCarriesTheNextRequest)
+{
+    Api api (apiBase());
+    const auto first = api.get ("test/state");
+    ASSERT_TRUE (first.isSuccess()) << first.error;
+
+    juce::Thread::sleep (40000);
+    const auto after = api.get ("test/state");
+    EXPECT_TRUE (after.isSuccess()) << after.error;
+}
+
 TEST_F (ModelServer, DoneIsNeverCalledAfterShutdown)
 {
     bool called = false;
@@ -164,6 +177,7 @@ TEST_F (ModelServer, SignInRefreshAndSignOut)
 
 TEST_F (ModelServer, AWrongCodeChangesNothingButSaysWhy)
 {
+    sessionFile().deleteFile(); // whatever an earlier run left; put back after the test
     Dorva model (options());
     bool done = false;
     ApiResult result;

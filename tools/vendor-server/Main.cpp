@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <pthread.h>
 #include <thread>
 
@@ -208,12 +209,29 @@ int main (int argc, char** argv)
     if (options.testMode)
         consoleLine ("TEST MODE: " + server.origin() + "/api/dorva/v1/test/... answers whatever a test asks for");
 
-    std::thread serving ([&server] { server.run(); });
+    std::promise<void> served;
+    auto finished = served.get_future();
+    std::thread serving ([&server, &served]
+                         {
+                             server.run();
+                             served.set_value();
+                         });
 
     int received = 0;
     sigwait (&signals, &received);
     consoleLine ("stopping (signal " + std::to_string (received) + ")");
     server.stop();
+
+    // the accept loop ends at once, but a worker holds an idle keep-alive connection until its
+    // client sends or the keep-alive time passes; every change is already on disk, so those
+    // connections are simply dropped with the process
+    if (finished.wait_for (std::chrono::seconds (2)) == std::future_status::timeout)
+    {
+        consoleLine ("stopped; idle connections dropped");
+        std::fflush (nullptr);
+        std::_Exit (0);
+    }
+
     serving.join();
     return 0;
 }

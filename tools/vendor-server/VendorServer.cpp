@@ -310,7 +310,9 @@ std::string VendorServer::start()
         // slow answers of the test mode must not starve the other requests
         server->new_task_queue = [] { return new httplib::ThreadPool (32); };
         server->set_keep_alive_max_count (1000);
-        server->set_keep_alive_timeout (30);
+        // longer than a client keeps an idle connection (WinINet under Wine: a minute), so that a
+        // client never sends on a connection this side has already closed
+        server->set_keep_alive_timeout (75);
         server->set_payload_max_length (1 << 20);
         // small answers go out at once instead of waiting for the client's delayed ACK (40 ms a
         // request); accepted sockets inherit the option from the listening one
