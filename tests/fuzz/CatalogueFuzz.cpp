@@ -5,27 +5,21 @@
 #include "model/Session.h"
 #include "model/Settings.h"
 
+#include "JsonFuzzInput.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 // The catalogue, account, settings and session texts come from the server and from files the
 // user can edit: parsing must hold up for any JSON and keep the records' rules.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // answers and files are read as UTF-8 text; JUCE's parser reads on past a zero byte after a
-    // lone "-", into whatever follows it in the buffer
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size)
-        || std::memchr (data, 0, size) != nullptr)
+    const auto input = dorva::fuzz::jsonInputText (data, size);
+
+    if (! input.has_value())
         return -1;
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-
-    // JUCE's JSON parser overflows signed integers on long runs of digits (whole numbers of 20
-    // digits, exponents of 10): undefined behaviour inside JUCE, not in the code under test
-    for (int i = 0, run = 0; i < text.length(); ++i)
-        if ((run = juce::CharacterFunctions::isDigit (text[i]) ? run + 1 : 0) > 9)
-            return -1;
+    const auto& text = *input;
     const auto json = juce::JSON::fromString (text);
 
     dorva::InstalledProduct record;

@@ -2,26 +2,22 @@
 #include "install/InstalledProducts.h"
 #include "install/ValidationRules.h"
 
+#include "JsonFuzzInput.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 // Receipts and manifests are written by installers, and manifests in the user's folder by
 // anyone who can write there: whatever they hold, a record keeps the discovery rules, and the
 // path forms hold up.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size)
-        || std::memchr (data, 0, size) != nullptr)
+    const auto input = dorva::fuzz::jsonInputText (data, size);
+
+    if (! input.has_value())
         return -1;
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-
-    // JUCE's JSON parser overflows signed integers on long runs of digits: undefined behaviour
-    // inside JUCE, not in the code under test
-    for (int i = 0, run = 0; i < text.length(); ++i)
-        if ((run = juce::CharacterFunctions::isDigit (text[i]) ? run + 1 : 0) > 9)
-            return -1;
+    const auto& text = *input;
 
     const juce::StringArray roots { "C:\\Program Files\\Orlvane Audio", "C:\\Program Files (x86)\\Orlvane Audio" };
 

@@ -3,26 +3,22 @@
 #include "install/JobStatus.h"
 #include "install/ValidationRules.h"
 
+#include "JsonFuzzInput.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 // The elevated runner reads a job file that the unelevated side wrote, so anyone who can write
 // there writes what it reads: whatever an item holds, an accepted one keeps the rules, and no
 // command line built from it carries anything unsafe.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size)
-        || std::memchr (data, 0, size) != nullptr)
+    const auto input = dorva::fuzz::jsonInputText (data, size);
+
+    if (! input.has_value())
         return -1;
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
-
-    // JUCE's JSON parser overflows signed integers on long runs of digits: undefined behaviour
-    // inside JUCE, not in the code under test
-    for (int i = 0, run = 0; i < text.length(); ++i)
-        if ((run = juce::CharacterFunctions::isDigit (text[i]) ? run + 1 : 0) > 9)
-            return -1;
+    const auto& text = *input;
 
     const auto json = juce::JSON::parse (text);
     juce::Array<juce::var> items;
