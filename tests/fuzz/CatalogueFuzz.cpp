@@ -5,7 +5,7 @@
 #include "model/Session.h"
 #include "model/Settings.h"
 
-#include "JsonFuzzInput.h"
+#include "FuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>

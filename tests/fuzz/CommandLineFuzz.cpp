@@ -1,16 +1,19 @@
 #include "app/CommandLine.h"
 
+#include "FuzzInput.h"
+
 #include <cstddef>
 #include <cstdint>
 
 // Forwarded command lines come from any process of the session: split and parse whatever arrives.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // JUCE hands the program its text as UTF-16, always well formed
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    const auto input = dorva::fuzz::wellFormedText (data, size);
+
+    if (! input.has_value())
         return -1;
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    const auto& text = *input;
     const auto arguments = dorva::splitCommandLine (text);
 
     for (const auto elevated : { false, true })

@@ -1,5 +1,7 @@
 #include "install/ValidationRules.h"
 
+#include "FuzzInput.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -7,11 +9,12 @@
 // return a host made of the allowed characters.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    // addresses arrive through the JSON parser, always well formed
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    const auto input = dorva::fuzz::wellFormedText (data, size);
+
+    if (! input.has_value())
         return -1;
 
-    const auto url = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    const auto& url = *input;
     const auto host = dorva::hostOfUrl (url);
 
     if (host.isNotEmpty())

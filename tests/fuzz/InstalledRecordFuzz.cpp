@@ -2,7 +2,7 @@
 #include "install/InstalledProducts.h"
 #include "install/ValidationRules.h"
 
-#include "JsonFuzzInput.h"
+#include "FuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "install/JobStatus.h"
 #include "install/ValidationRules.h"
 
-#include "JsonFuzzInput.h"
+#include "FuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "l10n/Formatting.h"
 #include "l10n/Translations.h"
 
+#include "FuzzInput.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -8,10 +10,12 @@
 // either as a date or unchanged, and filling it into a message must not go wrong.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0 || ! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    const auto input = dorva::fuzz::wellFormedText (data, size);
+
+    if (! input.has_value() || size == 0)
         return -1;
 
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    const auto& text = *input;
 
     for (const auto* language : { "en", "pl" })
     {

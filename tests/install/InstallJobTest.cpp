@@ -359,6 +359,16 @@ namespace
             return {};
         }
 
+        /** Installs the product, then runs its uninstaller; both jobs have ended on return. */
+        void installThenUninstall (const juce::String& code)
+        {
+            model->install (code);
+            ASSERT_TRUE (settle());
+            ASSERT_TRUE (hasMachineReceipt (code)) << "not installed";
+            model->uninstall (code);
+            ASSERT_TRUE (settle());
+        }
+
         void expectFailed (const juce::String& code, const juce::String& message)
         {
             const auto* task = model->findTask (code);
@@ -500,11 +510,7 @@ TEST_F (InstallJobs, AnUninstallIsConfirmedWhenTheRescanNoLongerFindsTheProduct)
 TEST_F (InstallJobs, ADelayedUninstallerIsConfirmedByALaterRescan)
 {
     const juce::String code = "test-slow-uninstall";
-    model->install (code);
-    ASSERT_TRUE (settle());
-    ASSERT_TRUE (hasMachineReceipt (code));
-    model->uninstall (code);
-    ASSERT_TRUE (settle());
+    ASSERT_NO_FATAL_FAILURE (installThenUninstall (code));
 
     const auto* task = model->findTask (code);
     ASSERT_NE (task, nullptr);
@@ -523,11 +529,7 @@ TEST_F (InstallJobs, ADelayedUninstallerIsConfirmedByALaterRescan)
 TEST_F (InstallJobs, AnUninstallerThatNeverFinishesIsReportedAfterThreeMinutes)
 {
     const juce::String code = "test-stuck-uninstall";
-    model->install (code);
-    ASSERT_TRUE (settle());
-    ASSERT_TRUE (hasMachineReceipt (code));
-    model->uninstall (code);
-    ASSERT_TRUE (settle());
+    ASSERT_NO_FATAL_FAILURE (installThenUninstall (code));
 
     clockOffset += 31;
     model->tick();
