@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "install/WorkFolder.h"
 #include "model/ProgramConstants.h"
 #include "platform/Process.h"
 
@@ -10,18 +11,6 @@ namespace
     bool isLinkArgument (const juce::String& argument)
     {
         return argument.trim().startsWithIgnoreCase (linkSchemePrefix);
-    }
-
-    bool isWorkFolderName (const juce::String& name)
-    {
-        const juce::String prefix (workFolderPrefix);
-
-        // case-sensitive on purpose: the job queue only ever makes lower-case names
-        if (! name.startsWith (prefix))
-            return false;
-
-        const auto digits = name.substring (prefix.length());
-        return digits.length() == 32 && digits.containsOnly ("0123456789abcdef");
     }
 
     bool isQuote (juce::juce_wchar c)

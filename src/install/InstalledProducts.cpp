@@ -12,26 +12,6 @@ namespace
 {
     constexpr const char* productCodeCharacters = "abcdefghijklmnopqrstuvwxyz0123456789-";
 
-    // Windows compares file names without case; only ASCII letters are folded here, as the
-    // uninstaller check does, so that the C library's locale never decides a path test.
-    bool equalsAsciiIgnoreCase (const juce::String& a, const juce::String& b)
-    {
-        auto lower = [] (juce::juce_wchar c)
-        { return (c >= 'A' && c <= 'Z') ? (juce::juce_wchar) (c + ('a' - 'A')) : c; };
-        auto p = a.getCharPointer(), q = b.getCharPointer();
-
-        for (;;)
-        {
-            const auto x = p.getAndAdvance(), y = q.getAndAdvance();
-
-            if (lower (x) != lower (y))
-                return false;
-
-            if (x == 0)
-                return true;
-        }
-    }
-
     bool isDrive (const juce::String& piece)
     {
         return piece.length() == 2 && piece[1] == ':';
@@ -150,6 +130,8 @@ bool liesInsideRoots (const juce::String& path, const juce::StringArray& roots)
         bool inside = true;
 
         for (int i = 0; i < rootPieces.size() && inside; ++i)
+            // Windows compares names without case; only ASCII letters are folded, so that no
+            // locale decides a path test
             inside = equalsAsciiIgnoreCase (pieces[i], rootPieces[i]);
 
         if (inside)

@@ -24,27 +24,6 @@ namespace dorva
 {
 namespace
 {
-    juce::juce_wchar asciiLower (juce::juce_wchar c) noexcept
-    {
-        return (c >= 'A' && c <= 'Z') ? (juce::juce_wchar) (c + ('a' - 'A')) : c;
-    }
-
-    bool equalsAsciiIgnoreCase (const juce::String& a, const juce::String& b)
-    {
-        auto p = a.getCharPointer(), q = b.getCharPointer();
-
-        for (;;)
-        {
-            const auto c = p.getAndAdvance(), d = q.getAndAdvance();
-
-            if (asciiLower (c) != asciiLower (d))
-                return false;
-
-            if (c == 0)
-                return true;
-        }
-    }
-
     /** job.log: one line per event, the local time in ISO 8601 form first. */
     class JobLog
     {

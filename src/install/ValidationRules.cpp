@@ -24,22 +24,6 @@ juce::String toAsciiLowerCase (const juce::String& text)
     return result;
 }
 
-bool equalsAsciiIgnoreCase (const juce::String& a, const juce::String& b)
-{
-    auto p = a.getCharPointer(), q = b.getCharPointer();
-
-    for (;;)
-    {
-        const auto c = p.getAndAdvance(), d = q.getAndAdvance();
-
-        if (asciiLower (c) != asciiLower (d))
-            return false;
-
-        if (c == 0)
-            return true;
-    }
-}
-
 bool startsWithAsciiIgnoreCase (const juce::String& text, const juce::String& prefix)
 {
     const auto length = prefix.length();
@@ -115,6 +99,22 @@ std::uint64_t leadingDigitsValue (const juce::String& piece)
     return value;
 }
 } // namespace
+
+bool equalsAsciiIgnoreCase (const juce::String& a, const juce::String& b)
+{
+    auto p = a.getCharPointer(), q = b.getCharPointer();
+
+    for (;;)
+    {
+        const auto c = p.getAndAdvance(), d = q.getAndAdvance();
+
+        if (asciiLower (c) != asciiLower (d))
+            return false;
+
+        if (c == 0)
+            return true;
+    }
+}
 
 bool isValidProductCode (const juce::String& code)
 {

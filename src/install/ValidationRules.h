@@ -44,6 +44,9 @@ bool isAcceptableVersion (bool isSelfUpdate,
                           const juce::String& runningVersion,
                           const juce::String& installedVersion);
 
+/** Equal when ASCII letters are compared without case (every other character exactly). */
+bool equalsAsciiIgnoreCase (const juce::String& a, const juce::String& b);
+
 /** True if any code point is below 32 or is 127. */
 bool hasControlCharacters (const juce::String& text);
 
