@@ -72,6 +72,15 @@ namespace
             return model->findTask (product);
         }
 
+        /** Waits for the task to end, which must be a failure with this message. */
+        void expectFailure (const juce::String& message)
+        {
+            const auto* task = waitForEnd();
+            ASSERT_NE (task, nullptr);
+            EXPECT_EQ (task->state, TaskState::failed);
+            EXPECT_EQ (task->message, message);
+        }
+
         juce::File installerFile() const { return downloadsFolder().getChildFile (realAnswer["name"].toString()); }
 
         SavedFiles saved { { settingsFile(), sessionFile(), libraryFile(), locationsFile() } };
@@ -186,20 +195,14 @@ TEST_F (Downloads, ServerErrorsBecomeTheTaskMessage)
 {
     server.overrideAnswer ("download", object ({ { "answer", "status" }, { "status", 400 }, { "error", "invalid_request" }, { "message", "no such product" } }));
     model->install (product);
-    const auto* task = waitForEnd();
-    ASSERT_NE (task, nullptr);
-    EXPECT_EQ (task->state, TaskState::failed);
-    EXPECT_EQ (task->message, "The server did not accept the request: no such product");
+    expectFailure ("The server did not accept the request: no such product");
 }
 
 TEST_F (Downloads, AMissingFileOnTheServerFailsAsInterruptedAndLeavesNothing)
 {
     answerWith ("url", server.origin() + "/files/no-such-installer.exe");
     model->install (product);
-    const auto* task = waitForEnd();
-    ASSERT_NE (task, nullptr);
-    EXPECT_EQ (task->state, TaskState::failed);
-    EXPECT_EQ (task->message, "The download was interrupted. Check the internet connection and try again.");
+    expectFailure ("The download was interrupted. Check the internet connection and try again.");
     EXPECT_FALSE (installerFile().exists());
     EXPECT_FALSE (installerFile().getSiblingFile (installerFile().getFileName() + ".part").exists());
 }
@@ -213,10 +216,7 @@ TEST_F (Downloads, ATransferCutByTheServerFailsAsInterrupted)
         answerWith ("url", server.apiBase() + "/account");
         server.overrideAnswer ("account", object ({ { "answer", cut } }));
         model->install (product);
-        const auto* task = waitForEnd();
-        ASSERT_NE (task, nullptr);
-        EXPECT_EQ (task->state, TaskState::failed);
-        EXPECT_EQ (task->message, "The download was interrupted. Check the internet connection and try again.");
+        expectFailure ("The download was interrupted. Check the internet connection and try again.");
         EXPECT_FALSE (installerFile().exists());
         EXPECT_FALSE (installerFile().getSiblingFile (installerFile().getFileName() + ".part").exists());
         model->cancel (product);
@@ -230,11 +230,8 @@ TEST_F (Downloads, AnUnwritableFolderIsNamed)
     ASSERT_TRUE (downloadsFolder().replaceWithText ("in the way"));
 
     model->install (product);
-    const auto* task = waitForEnd();
-    ASSERT_NE (task, nullptr);
-    EXPECT_EQ (task->state, TaskState::failed);
-    EXPECT_EQ (task->message, "Cannot write to the folder " + downloadsFolder().getFullPathName()
-                                  + ". Check that your user profile folder is writable.");
+    expectFailure ("Cannot write to the folder " + downloadsFolder().getFullPathName()
+                       + ". Check that your user profile folder is writable.");
     downloadsFolder().deleteFile();
 }
 
@@ -245,10 +242,7 @@ TEST_F (Downloads, AKeptFileOfTheRightSizeButOtherBytesIsDamaged)
     ASSERT_TRUE (installerFile().replaceWithData (junk.getData(), junk.getSize()));
 
     model->install (product);
-    const auto* task = waitForEnd();
-    ASSERT_NE (task, nullptr);
-    EXPECT_EQ (task->state, TaskState::failed);
-    EXPECT_EQ (task->message, "The downloaded file is damaged (its checksum does not match). Please try again.");
+    expectFailure ("The downloaded file is damaged (its checksum does not match). Please try again.");
     EXPECT_FALSE (installerFile().exists());
 }
 
@@ -294,10 +288,7 @@ TEST_F (Downloads, UpdateAllStartsOnlyProductsWithAnUpdate)
     model->refreshInstalled();
     model->cancel (product);
     model->install (product);
-    task = waitForEnd();
-    ASSERT_NE (task, nullptr);
-    EXPECT_EQ (task->state, TaskState::failed);
-    EXPECT_EQ (task->message, "The offered version is older than the one you have, so it was not installed.");
+    expectFailure ("The offered version is older than the one you have, so it was not installed.");
 }
 
 TEST_F (Downloads, ProductsThatCannotBeInstalledStartNothing)
