@@ -1,6 +1,7 @@
 #include "platform/ElevatedProcess.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 namespace dorva::platform
@@ -26,9 +27,17 @@ bool ElevatedProcess::start (const juce::String& program, const juce::String& pa
     info.lpParameters = parameters.toWideCharPointer();
     info.nShow = SW_HIDE;
 
-    if (! ShellExecuteExW (&info))
+    // the shell may hand the verb to COM components; this runs on a worker thread of its own
+    const auto com = CoInitializeEx (nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    const auto started = ShellExecuteExW (&info);
+    const auto lastError = GetLastError();
+
+    if (SUCCEEDED (com))
+        CoUninitialize();
+
+    if (! started)
     {
-        error = GetLastError();
+        error = lastError;
         return false;
     }
 
