@@ -115,31 +115,34 @@ void Dorva::maybeRunJob()
     auto run = options.runJob != nullptr ? options.runJob
                                          : [] (const std::vector<JobItem>& jobItems, const JobProgress& progress) { return runJob (jobItems, progress); };
 
-    juce::Thread::launch ([flag = alive, &model = *this, run = std::move (run), items = std::move (items), codes]
-                          {
-                              const auto progress = [flag, &model, codes] (int index)
-                              {
-                                  juce::MessageManager::callAsync ([flag, &model, codes, index]
-                                                                   {
-                                                                       if (! flag->load() || index < 0 || index >= codes.size())
-                                                                           return;
+    auto job = [flag = alive, &model = *this, run = std::move (run), items = std::move (items), codes]
+    {
+        const auto progress = [flag, &model, codes] (int index)
+        {
+            juce::MessageManager::callAsync ([flag, &model, codes, index]
+                                             {
+                                                 if (! flag->load() || index < 0 || index >= codes.size())
+                                                     return;
 
-                                                                       if (auto t = model.tasks.find (codes[index]); t != model.tasks.end())
-                                                                       {
-                                                                           t->second.state = runningStateOf (t->second);
-                                                                           model.sendChangeMessage();
-                                                                       }
-                                                                   });
-                              };
+                                                 if (auto t = model.tasks.find (codes[index]); t != model.tasks.end())
+                                                 {
+                                                     t->second.state = runningStateOf (t->second);
+                                                     model.sendChangeMessage();
+                                                 }
+                                             });
+        };
 
-                              const auto result = run (items, progress);
+        const auto result = run (items, progress);
 
-                              juce::MessageManager::callAsync ([flag, &model, codes, result]
-                                                               {
-                                                                   if (flag->load())
-                                                                       model.jobFinished (codes, result.codes, result.started, result.error);
-                                                               });
-                          });
+        juce::MessageManager::callAsync ([flag, &model, codes, result]
+                                         {
+                                             if (flag->load())
+                                                 model.jobFinished (codes, result.codes, result.started, result.error);
+                                         });
+    };
+
+    if (! juce::Thread::launch (std::move (job)))
+        jobFinished (codes, {}, false, "elevation_failed");
 }
 
 void Dorva::jobFinished (const juce::StringArray& codes, const std::vector<int>& results, bool started, const juce::String& error)
@@ -234,7 +237,8 @@ void Dorva::confirmUninstalls()
             tasks.erase (code);
             notify (trFormat ("{0} was uninstalled.", { name }), false);
         }
-        else if (milliseconds() - entry->second > uninstallConfirmMs)
+        // no rescan runs during a job: only after it is the product known to be still listed
+        else if (! jobRunning && milliseconds() - entry->second > uninstallConfirmMs)
         {
             entry = uninstalledAt.erase (entry);
             tasks.erase (code);

@@ -18,6 +18,7 @@ void Dorva::updateDorva()
 
     // whatever that code's task was doing, it is replaced; an old transfer must not finish into it
     downloads.erase (code);
+    ++selfUpdateGeneration;
 
     Task task;
     task.productCode = code;
@@ -45,30 +46,37 @@ void Dorva::startDorvaUpdate (const juce::String& code)
     auto run = options.runJob != nullptr ? options.runJob
                                          : [] (const std::vector<JobItem>& jobItems, const JobProgress& progress) { return runJob (jobItems, progress); };
 
-    juce::Thread::launch ([flag = alive, &model = *this, run = std::move (run), items = std::move (items), code]
-                          {
-                              const auto result = run (items, nullptr);
-                              const auto started = result.started && ! result.codes.empty() && result.codes.front() == 0;
+    auto job = [flag = alive, &model = *this, run = std::move (run), items = std::move (items), code, generation = selfUpdateGeneration]
+    {
+        const auto result = run (items, nullptr);
+        const auto started = result.started && ! result.codes.empty() && result.codes.front() == 0;
 
-                              juce::MessageManager::callAsync ([flag, &model, code, started, error = result.error]
-                                                               {
-                                                                   if (! flag->load())
-                                                                       return;
+        juce::MessageManager::callAsync ([flag, &model, code, started, error = result.error, generation]
+                                         {
+                                             if (! flag->load())
+                                                 return;
 
-                                                                   if (started)
-                                                                   {
-                                                                       // the task stays installing until the program has gone
-                                                                       if (model.options.quit != nullptr)
-                                                                           model.options.quit();
-                                                                       else if (auto* application = juce::JUCEApplicationBase::getInstance())
-                                                                           application->systemRequestedQuit();
+                                             if (started)
+                                             {
+                                                 // the task stays installing until the program has gone
+                                                 if (model.options.quit != nullptr)
+                                                     model.options.quit();
+                                                 else if (auto* application = juce::JUCEApplicationBase::getInstance())
+                                                     application->systemRequestedQuit();
 
-                                                                       return;
-                                                                   }
+                                                 return;
+                                             }
 
-                                                                   model.failTask (code, error == "declined" ? tr ("Installation needs the administrator's permission. Try again and confirm it.")
-                                                                                                             : tr ("The update could not start."));
-                                                               });
-                          });
+                                             // the user has started the update again meanwhile: the task is the new one's
+                                             if (generation != model.selfUpdateGeneration)
+                                                 return;
+
+                                             model.failTask (code, error == "declined" ? tr ("Installation needs the administrator's permission. Try again and confirm it.")
+                                                                                       : tr ("The update could not start."));
+                                         });
+    };
+
+    if (! juce::Thread::launch (std::move (job)))
+        failTask (code, tr ("The update could not start."));
 }
 } // namespace dorva

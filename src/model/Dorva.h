@@ -186,6 +186,10 @@ private:
         applied to the next. */
     int sessionGeneration = 0;
 
+    /** Counts self-updates started, so that the runner's answer for an update the user has
+        started again meanwhile never fails the new one. */
+    int selfUpdateGeneration = 0;
+
     AliveFlag alive = std::make_shared<std::atomic<bool>> (true);
 
     JUCE_DECLARE_NON_COPYABLE (Dorva)

@@ -198,6 +198,7 @@ namespace
 
         void TearDown() override
         {
+            standInMayEnd.signal(); // a stand-in runner held by a test that stopped early
             // a job still running would post into a model that is gone: let it end first
             EXPECT_TRUE (runUntil ([&] { return model == nullptr || ! model->isJobRunning(); }, 120000));
             model.reset();
@@ -388,6 +389,8 @@ namespace
         std::atomic<int> runnerStarts { 0 };
         std::atomic<int> quits { 0 };
         Runner standIn;
+        /** What a stand-in runner that has to wait waits for; signalled at the latest by TearDown. */
+        juce::WaitableEvent standInMayEnd { true };
 
         juce::CriticalSection jobsLock;
         std::vector<std::vector<JobItem>> jobs;
@@ -545,6 +548,33 @@ TEST_F (InstallJobs, AnUninstallerThatNeverFinishesIsReportedAfterThreeMinutes)
     EXPECT_EQ (model->findTask (code), nullptr);
     EXPECT_EQ (log.count ("! The uninstaller of " + product (code).name + " did not finish. Check Windows Settings > Apps."), 1);
     EXPECT_TRUE (product (code).installed.has_value());
+}
+
+TEST_F (InstallJobs, AnUninstallIsNotReportedUnfinishedWhileAnotherJobKeepsTheRescanWaiting)
+{
+    const juce::String code = "test-stuck-uninstall";
+    ASSERT_NO_FATAL_FAILURE (installThenUninstall (code));
+
+    standIn = [&] (const std::vector<JobItem>& items, const JobProgress&)
+    {
+        standInMayEnd.wait (120000);
+        return JobResult { true, std::vector<int> (items.size(), 0), {} };
+    };
+
+    model->install ("ember-drive");
+    ASSERT_TRUE (runUntil ([&] { return model->isJobRunning(); }, 60000));
+
+    millisecondsOffset = millisecondsOffset.load() + Dorva::uninstallConfirmMs + 1000.0;
+    model->tick();
+    ASSERT_NE (model->findTask (code), nullptr) << "three minutes, but nothing has looked since the other job began";
+    EXPECT_EQ (model->findTask (code)->state, TaskState::uninstalling);
+
+    // the job's end rescans: still listed, so now it is reported
+    standInMayEnd.signal();
+    ASSERT_TRUE (settle());
+    model->tick();
+    EXPECT_EQ (model->findTask (code), nullptr);
+    EXPECT_EQ (log.count ("! The uninstaller of " + product (code).name + " did not finish. Check Windows Settings > Apps."), 1);
 }
 
 TEST_F (InstallJobs, AProductWhosePlugInIsOpenFailsAndTheRestOfTheJobGoesAhead)
@@ -750,14 +780,13 @@ TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)
         { "the runner not started", { false, { -1 }, "elevation_failed" }, "The update could not start." },
     };
 
-    juce::WaitableEvent productJobMayEnd;
     std::atomic<const Case*> current { nullptr };
 
     standIn = [&] (const std::vector<JobItem>& items, const JobProgress& progress)
     {
         if (! items.front().selfUpdate)
         {
-            productJobMayEnd.wait (120000);
+            standInMayEnd.wait (120000);
             return JobResult { true, { 0 }, {} };
         }
 
@@ -793,8 +822,39 @@ TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)
         }
     }
 
-    productJobMayEnd.signal();
+    standInMayEnd.signal();
     ASSERT_TRUE (settle());
     EXPECT_EQ (model->findTask ("ember-drive"), nullptr);
+}
+
+TEST_F (InstallJobs, AnUpdateStartedAgainIsNotFailedByTheEarlierRunsAnswer)
+{
+    const juce::String code = "orlvane-audio-manager";
+    offer (code, {});
+    ASSERT_FALSE (model->getLatestDorvaVersion().isEmpty());
+
+    // the first run waits at the consent prompt, which is then declined; the second one starts
+    std::atomic<int> runs { 0 };
+    standIn = [&] (const std::vector<JobItem>&, const JobProgress&)
+    {
+        if (++runs == 1)
+        {
+            standInMayEnd.wait (120000);
+            return JobResult { false, { -1 }, "declined" };
+        }
+
+        return JobResult { true, { 0 }, {} };
+    };
+
+    model->updateDorva();
+    ASSERT_TRUE (runUntil ([&] { return runs.load() == 1; }, 60000));
+    ASSERT_EQ (model->findTask (code)->state, TaskState::installing);
+
+    model->updateDorva();
+    standInMayEnd.signal();
+    ASSERT_TRUE (runUntil ([&] { return quits.load() > 0 || model->findTask (code)->state == TaskState::failed; }, 60000));
+    EXPECT_EQ (quits.load(), 1) << model->findTask (code)->message;
+    EXPECT_EQ (runs.load(), 2);
+    EXPECT_EQ (log.count ("! Installation needs the administrator's permission. Try again and confirm it."), 0);
 }
 } // namespace dorva
