@@ -572,6 +572,25 @@ TEST (VendorServerProgram, TestModeOnlyWithItsSwitch)
     EXPECT_EQ (server.stop(), 0);
 }
 
+TEST (VendorServerProgram, AStopDoesNotWaitForAnIdleKeptAliveConnection)
+{
+    TemporaryFolder folder;
+    ServerProcess server;
+    ASSERT_TRUE (server.start (folder.path() + "/data")) << server.output();
+
+    // a client that keeps its connection open, as WinINet does for about a minute
+    auto client = server.client();
+    client->set_keep_alive (true);
+    const auto answer = client->Get (api + "test/state");
+    ASSERT_TRUE (answer) << httplib::to_string (answer.error());
+    EXPECT_EQ (answer->status, 200);
+
+    // the server keeps an idle connection for longer than that minute, so an orderly stop would
+    // wait that long for it
+    EXPECT_EQ (server.stop(), 0);
+    EXPECT_NE (server.output().find ("idle connections dropped"), std::string::npos) << server.output();
+}
+
 TEST (VendorServerProgram, BadDataFoldersAreReportedAndKept)
 {
     TemporaryFolder folder;
