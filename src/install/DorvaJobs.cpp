@@ -112,10 +112,7 @@ void Dorva::maybeRunJob()
 
     sendChangeMessage();
 
-    auto run = options.runJob != nullptr ? options.runJob
-                                         : [] (const std::vector<JobItem>& jobItems, const JobProgress& progress) { return runJob (jobItems, progress); };
-
-    auto job = [flag = alive, &model = *this, run = std::move (run), items = std::move (items), codes]
+    auto job = [flag = alive, &model = *this, run = jobRunner(), items = std::move (items), codes]
     {
         const auto progress = [flag, &model, codes] (int index)
         {
@@ -143,6 +140,14 @@ void Dorva::maybeRunJob()
 
     if (! juce::Thread::launch (std::move (job)))
         jobFinished (codes, {}, false, "elevation_failed");
+}
+
+std::function<JobResult (const std::vector<JobItem>&, const JobProgress&)> Dorva::jobRunner() const
+{
+    if (options.runJob != nullptr)
+        return options.runJob;
+
+    return [] (const std::vector<JobItem>& items, const JobProgress& progress) { return runJob (items, progress); };
 }
 
 void Dorva::jobFinished (const juce::StringArray& codes, const std::vector<int>& results, bool started, const juce::String& error)

@@ -43,10 +43,7 @@ void Dorva::startDorvaUpdate (const juce::String& code)
     task.state = TaskState::installing;
     sendChangeMessage();
 
-    auto run = options.runJob != nullptr ? options.runJob
-                                         : [] (const std::vector<JobItem>& jobItems, const JobProgress& progress) { return runJob (jobItems, progress); };
-
-    auto job = [flag = alive, &model = *this, run = std::move (run), items = std::move (items), code, generation = selfUpdateGeneration]
+    auto job = [flag = alive, &model = *this, run = jobRunner(), items = std::move (items), code, generation = selfUpdateGeneration]
     {
         const auto result = run (items, nullptr);
         const auto started = result.started && ! result.codes.empty() && result.codes.front() == 0;

@@ -147,6 +147,8 @@ private:
     void failTask (const juce::String& code, const juce::String& message);
     /** Hands waiting tasks to the elevated runner once nothing is being fetched any more. */
     void maybeRunJob();
+    /** options.runJob, else the real runner: this program's elevated instance. */
+    std::function<JobResult (const std::vector<JobItem>&, const JobProgress&)> jobRunner() const;
     /** Turns the runner's codes into notices, forgets finished tasks and rescans. */
     void jobFinished (const juce::StringArray& codes, const std::vector<int>& results, bool started, const juce::String& error);
     /** Ends the uninstall tasks whose product is gone, or whose uninstaller never finished. */
