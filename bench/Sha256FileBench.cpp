@@ -127,7 +127,8 @@ int main (int argc, char** argv)
     const auto size = sizeMiB * chunkSize;
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("orlvane-sha256-bench", {});
-    const juce::ScopeGuard removeFolder { [&folder] { folder.deleteRecursively(); } };
+    const juce::ScopeGuard removeFolder { [&folder]
+                                          { folder.deleteRecursively(); } };
     const auto file = folder.getChildFile ("installer.bin");
 
     if (! folder.createDirectory() || ! writeTestFile (file, size))
@@ -136,8 +137,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::printf ("%lld MiB in %s; SHA extensions: %s\n", (long long) sizeMiB, file.getFullPathName().toRawUTF8(),
-                 dorva::Sha256::cpuHasShaExtensions() ? "yes" : "no");
+    std::printf ("%lld MiB in %s; SHA extensions: %s\n", (long long) sizeMiB, file.getFullPathName().toRawUTF8(), dorva::Sha256::cpuHasShaExtensions() ? "yes" : "no");
 
     // A first pass brings the file into the page cache, so that every timed pass reads from memory.
     const auto expected = dorva::sha256OfFile (file);
@@ -154,8 +154,10 @@ int main (int argc, char** argv)
     // In turns, so that a slower phase of the machine falls on both alike.
     for (int round = 0; round < rounds; ++round)
     {
-        const auto a = timed ([&file] { return dorva::sha256OfFile (file); });
-        const auto b = timed ([&file] { return opensslDigest (file); });
+        const auto a = timed ([&file]
+                              { return dorva::sha256OfFile (file); });
+        const auto b = timed ([&file]
+                              { return opensslDigest (file); });
 
         if (a.digest != expected || b.digest != expected)
         {
@@ -169,8 +171,10 @@ int main (int argc, char** argv)
         std::printf ("round %d: sha256OfFile %.3f s, openssl %.3f s, ratio %.2f\n", round + 1, a.seconds, b.seconds, ratios.back());
     }
 
-    const auto juceRun = timed ([&file] { return juceBufferedDigest (file); });
-    const auto portableRun = timed ([&file] { return portableDigest (file); });
+    const auto juceRun = timed ([&file]
+                                { return juceBufferedDigest (file); });
+    const auto portableRun = timed ([&file]
+                                    { return portableDigest (file); });
 
     if (juceRun.digest != expected || portableRun.digest != expected)
     {
@@ -185,6 +189,8 @@ int main (int argc, char** argv)
     printRow ("juce::SHA256, buffered stream", juceRun.seconds, size);
     printRow ("portable block function (1 MiB reads)", portableRun.seconds, size);
     std::printf ("\nthroughput ratio sha256OfFile / openssl: %.2f (median; rounds %.2f to %.2f; goal >= 0.80)\n",
-                 median (ratios), *std::min_element (ratios.begin(), ratios.end()), *std::max_element (ratios.begin(), ratios.end()));
+                 median (ratios),
+                 *std::min_element (ratios.begin(), ratios.end()),
+                 *std::max_element (ratios.begin(), ratios.end()));
     return 0;
 }

@@ -9,7 +9,7 @@ packages=(
   # JUCE as Debian ships it, and the tools around the build
   juce-modules-source cmake ninja-build pkg-config dpkg-dev
   # native build: tests, sanitizers, fuzzing, benchmarks
-  g++ clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev
+  g++ clang-14 clang-format-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev
   libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   # vendor-side tools and certificates

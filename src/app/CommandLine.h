@@ -7,18 +7,18 @@ namespace dorva
 /** What a process of this program does, decided from its command line. */
 enum class LaunchMode
 {
-    normal,   ///< the desktop program; the window is shown unless started in the background
+    normal, ///< the desktop program; the window is shown unless started in the background
     withLink, ///< the desktop program, started for one "orlvane://" link
-    runner,   ///< the elevated installer runner
-    refused   ///< a reserved form that did not pass: end at once with exit code 2
+    runner, ///< the elevated installer runner
+    refused ///< a reserved form that did not pass: end at once with exit code 2
 };
 
 struct CommandLine
 {
     LaunchMode mode = LaunchMode::normal;
-    juce::String job;     ///< runner: the job file path, unchanged
+    juce::String job; ///< runner: the job file path, unchanged
     juce::String workdir; ///< runner: the work-folder name, unchanged
-    juce::String link;    ///< withLink: the link, trimmed
+    juce::String link; ///< withLink: the link, trimmed
     bool background = false;
 };
 

@@ -75,7 +75,8 @@ void Dorva::maybeRunJob()
 
         if (product->installed.has_value())
         {
-            const auto held = [] (const juce::String& path) { return path.isNotEmpty() && isFileInUse (path); };
+            const auto held = [] (const juce::String& path)
+            { return path.isNotEmpty() && isFileInUse (path); };
 
             if (held (vst3Path (*product->installed)) || held (standalonePath (*product->installed)))
             {
@@ -125,8 +126,7 @@ void Dorva::maybeRunJob()
                                                  {
                                                      t->second.state = runningStateOf (t->second);
                                                      model.sendChangeMessage();
-                                                 }
-                                             });
+                                                 } });
         };
 
         const auto result = run (items, progress);
@@ -134,8 +134,7 @@ void Dorva::maybeRunJob()
         juce::MessageManager::callAsync ([flag, &model, codes, result]
                                          {
                                              if (flag->load())
-                                                 model.jobFinished (codes, result.codes, result.started, result.error);
-                                         });
+                                                 model.jobFinished (codes, result.codes, result.started, result.error); });
     };
 
     if (! juce::Thread::launch (std::move (job)))
@@ -147,7 +146,8 @@ std::function<JobResult (const std::vector<JobItem>&, const JobProgress&)> Dorva
     if (options.runJob != nullptr)
         return options.runJob;
 
-    return [] (const std::vector<JobItem>& items, const JobProgress& progress) { return runJob (items, progress); };
+    return [] (const std::vector<JobItem>& items, const JobProgress& progress)
+    { return runJob (items, progress); };
 }
 
 void Dorva::jobFinished (const juce::StringArray& codes, const std::vector<int>& results, bool started, const juce::String& error)
@@ -222,8 +222,7 @@ void Dorva::jobFinished (const juce::StringArray& codes, const std::vector<int>&
     juce::MessageManager::callAsync ([flag = alive, &model = *this]
                                      {
                                          if (flag->load())
-                                             model.maybeRunJob();
-                                     });
+                                             model.maybeRunJob(); });
 
     jobRunning = false;
 }

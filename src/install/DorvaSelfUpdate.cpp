@@ -69,8 +69,7 @@ void Dorva::startDorvaUpdate (const juce::String& code)
                                                  return;
 
                                              model.failTask (code, error == "declined" ? tr ("Installation needs the administrator's permission. Try again and confirm it.")
-                                                                                       : tr ("The update could not start."));
-                                         });
+                                                                                       : tr ("The update could not start.")); });
     };
 
     if (! juce::Thread::launch (std::move (job)))

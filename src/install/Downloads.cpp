@@ -28,10 +28,10 @@ namespace
 } // namespace
 
 Dorva::Download::Download (Dorva& owner, juce::String productCode, int downloadId)
-    : id (downloadId),
-      model (owner),
-      code (std::move (productCode)),
-      alive (owner.alive)
+    : id (downloadId)
+    , model (owner)
+    , code (std::move (productCode))
+    , alive (owner.alive)
 {
 }
 
@@ -63,8 +63,7 @@ void Dorva::Download::progress (juce::URL::DownloadTask*, juce::int64 bytesDownl
                                              return;
 
                                          t->second.downloaded = bytesDownloaded;
-                                         owner.sendChangeMessage();
-                                     });
+                                         owner.sendChangeMessage(); });
 }
 
 void Dorva::Download::finished (juce::URL::DownloadTask* finishedTask, bool success)
@@ -76,8 +75,7 @@ void Dorva::Download::finished (juce::URL::DownloadTask* finishedTask, bool succ
     juce::MessageManager::callAsync ([flag = alive, &owner = model, c = code, downloadId = id, good]
                                      {
                                          if (flag->load())
-                                             owner.downloadFinished (c, downloadId, good);
-                                     });
+                                             owner.downloadFinished (c, downloadId, good); });
 }
 
 const Task* Dorva::findTask (const juce::String& code) const
@@ -118,7 +116,8 @@ void Dorva::beginDownload (const juce::String& code)
     body.getDynamicObject()->setProperty ("platform", platformName);
 
     // the client's alive flag guards the done function; the work only talks to the client
-    api.run ([this, body] { return api.post ("download", body); },
+    api.run ([this, body]
+             { return api.post ("download", body); },
              [this, code] (const ApiResult& result)
              {
                  online = result.error != "network";
@@ -155,7 +154,7 @@ void Dorva::beginDownload (const juce::String& code)
                  juce::String installedVersion;
 
                  if (const auto* product = findProduct (code); product != nullptr && product->installed.has_value()
-                                                                && isReceipt (product->installed->source))
+                                                               && isReceipt (product->installed->source))
                      installedVersion = product->installed->version;
 
                  if (! isAcceptableVersion (task.selfUpdate, task.version, programVersion, installedVersion))
@@ -164,8 +163,7 @@ void Dorva::beginDownload (const juce::String& code)
                  const auto folder = localDataFolder().getChildFile (task.selfUpdate ? "Updates" : "Downloads");
 
                  if (localDataFolder() == juce::File() || ! folder.createDirectory().wasOk())
-                     return failTask (code, trFormat ("Cannot write to the folder {0}. Check that your user profile folder is writable.",
-                                                      { folder.getFullPathName() }));
+                     return failTask (code, trFormat ("Cannot write to the folder {0}. Check that your user profile folder is writable.", { folder.getFullPathName() }));
 
                  const auto file = folder.getChildFile (task.fileName);
                  task.file = file.getFullPathName();
@@ -256,7 +254,9 @@ void Dorva::verifyDownload (const juce::String& code)
         alive,
         [file, sha256, size, flag = alive]
         {
-            return file.getSize() == size && sha256OfFile (file, [flag] { return flag->load(); }) == sha256;
+            return file.getSize() == size && sha256OfFile (file, [flag]
+                                                           { return flag->load(); })
+                                                 == sha256;
         },
         [this, code, file] (bool good)
         {

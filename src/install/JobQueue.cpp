@@ -113,7 +113,7 @@ JobResult runJob (const std::vector<JobItem>& items, const JobProgress& progress
 
     juce::MemoryBlock randomBytes (workFolderRandomBytes);
     const auto name = platform::secureRandomBytes (randomBytes.getData(), randomBytes.getSize()) ? workFolderNameFor (randomBytes)
-                                                                                                : juce::String();
+                                                                                                 : juce::String();
 
     if (! isWorkFolderName (name))
     {
@@ -130,7 +130,8 @@ JobResult runJob (const std::vector<JobItem>& items, const JobProgress& progress
 
     const auto workFolder = workDirectoryFor (name);
     const auto statusFile = workFolder != juce::File() ? workFolder.getChildFile (statusFileName) : juce::File();
-    const auto readStatus = [statusFile] { return statusFile != juce::File() ? statusFile.loadFileAsString() : juce::String(); };
+    const auto readStatus = [statusFile]
+    { return statusFile != juce::File() ? statusFile.loadFileAsString() : juce::String(); };
 
     {
         platform::ElevatedProcess runner;

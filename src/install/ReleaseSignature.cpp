@@ -10,87 +10,92 @@ namespace dorva
 {
 namespace
 {
-constexpr std::size_t signatureSize = 64;
+    constexpr std::size_t signatureSize = 64;
 
-int base64Value (juce::juce_wchar c) noexcept
-{
-    if (c >= 'A' && c <= 'Z')   return (int) (c - 'A');
-    if (c >= 'a' && c <= 'z')   return (int) (c - 'a') + 26;
-    if (c >= '0' && c <= '9')   return (int) (c - '0') + 52;
-    if (c == '+')               return 62;
-    if (c == '/')               return 63;
-    return -1;
-}
+    int base64Value (juce::juce_wchar c) noexcept
+    {
+        if (c >= 'A' && c <= 'Z')
+            return (int) (c - 'A');
+        if (c >= 'a' && c <= 'z')
+            return (int) (c - 'a') + 26;
+        if (c >= '0' && c <= '9')
+            return (int) (c - '0') + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
+        return -1;
+    }
 
-/** Strict standard Base64 (RFC 4648, section 4): whole groups of four, "=" only as the padding
+    /** Strict standard Base64 (RFC 4648, section 4): whole groups of four, "=" only as the padding
     of the last group, and unused bits of the last character zero, so that one byte string has
     exactly one accepted text. False for anything else.
 */
-bool decodeBase64 (const juce::String& text, std::vector<std::uint8_t>& result)
-{
-    const auto length = text.length();
-
-    if (length % 4 != 0)
-        return false;
-
-    result.clear();
-    auto p = text.getCharPointer();
-
-    for (int group = 0; group < length / 4; ++group)
+    bool decodeBase64 (const juce::String& text, std::vector<std::uint8_t>& result)
     {
-        const bool last = group == length / 4 - 1;
-        int values[4];
-        int padding = 0;
+        const auto length = text.length();
 
-        for (auto& value : values)
+        if (length % 4 != 0)
+            return false;
+
+        result.clear();
+        auto p = text.getCharPointer();
+
+        for (int group = 0; group < length / 4; ++group)
         {
-            const auto c = p.getAndAdvance();
+            const bool last = group == length / 4 - 1;
+            int values[4];
+            int padding = 0;
 
-            if (c == '=' && last)
+            for (auto& value : values)
             {
-                ++padding;
-                value = 0;
-                continue;
+                const auto c = p.getAndAdvance();
+
+                if (c == '=' && last)
+                {
+                    ++padding;
+                    value = 0;
+                    continue;
+                }
+
+                value = padding > 0 ? -1 : base64Value (c);
+
+                if (value < 0)
+                    return false;
             }
 
-            value = padding > 0 ? -1 : base64Value (c);
-
-            if (value < 0)
+            if (padding > 2)
                 return false;
+
+            const auto bits = (std::uint32_t) ((values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3]);
+
+            if ((padding == 1 && (bits & 0xff) != 0) || (padding == 2 && (bits & 0xffff) != 0))
+                return false;
+
+            result.push_back ((std::uint8_t) (bits >> 16));
+
+            if (padding < 2)
+                result.push_back ((std::uint8_t) (bits >> 8));
+
+            if (padding < 1)
+                result.push_back ((std::uint8_t) bits);
         }
 
-        if (padding > 2)
-            return false;
-
-        const auto bits = (std::uint32_t) ((values[0] << 18) | (values[1] << 12) | (values[2] << 6) | values[3]);
-
-        if ((padding == 1 && (bits & 0xff) != 0) || (padding == 2 && (bits & 0xffff) != 0))
-            return false;
-
-        result.push_back ((std::uint8_t) (bits >> 16));
-
-        if (padding < 2)
-            result.push_back ((std::uint8_t) (bits >> 8));
-
-        if (padding < 1)
-            result.push_back ((std::uint8_t) bits);
+        return true;
     }
 
-    return true;
-}
-
-juce::String toAsciiLowerCase (const juce::String& text)
-{
-    juce::String result;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    juce::String toAsciiLowerCase (const juce::String& text)
     {
-        const auto c = p.getAndAdvance();
-        result += (c >= 'A' && c <= 'Z') ? (juce::juce_wchar) (c + ('a' - 'A')) : c;
-    }
+        juce::String result;
 
-    return result;
-}
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            result += (c >= 'A' && c <= 'Z') ? (juce::juce_wchar) (c + ('a' - 'A')) : c;
+        }
+
+        return result;
+    }
 } // namespace
 
 const std::vector<ReleaseKey>& releaseKeys()
@@ -115,7 +120,7 @@ juce::String releaseMessage (const juce::String& productCode,
                              juce::int64 size)
 {
     return "orlvane-release\n1\n" + productCode + "\n" + platform + "\n" + version + "\n"
-         + toAsciiLowerCase (sha256) + "\n" + juce::String (size);
+           + toAsciiLowerCase (sha256) + "\n" + juce::String (size);
 }
 
 bool checkReleaseSignature (const juce::String& productCode,
@@ -157,7 +162,8 @@ bool checkReleaseSignature (const juce::String& productCode,
     if (! decodeBase64 (standard, signatureBytes) || signatureBytes.size() != signatureSize)
         return false;
 
-    const auto key = std::find_if (keys.begin(), keys.end(), [keyId] (const ReleaseKey& k) { return k.keyId == keyId; });
+    const auto key = std::find_if (keys.begin(), keys.end(), [keyId] (const ReleaseKey& k)
+                                   { return k.keyId == keyId; });
 
     if (key == keys.end())
         return false;

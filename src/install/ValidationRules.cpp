@@ -8,96 +8,96 @@ namespace dorva
 {
 namespace
 {
-juce::juce_wchar asciiLower (juce::juce_wchar c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') ? (juce::juce_wchar) (c + ('a' - 'A')) : c;
-}
+    juce::juce_wchar asciiLower (juce::juce_wchar c) noexcept
+    {
+        return (c >= 'A' && c <= 'Z') ? (juce::juce_wchar) (c + ('a' - 'A')) : c;
+    }
 
-juce::String toAsciiLowerCase (const juce::String& text)
-{
-    juce::String result;
-    result.preallocateBytes (text.getNumBytesAsUTF8());
+    juce::String toAsciiLowerCase (const juce::String& text)
+    {
+        juce::String result;
+        result.preallocateBytes (text.getNumBytesAsUTF8());
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        result += asciiLower (p.getAndAdvance());
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            result += asciiLower (p.getAndAdvance());
 
-    return result;
-}
+        return result;
+    }
 
-bool startsWithAsciiIgnoreCase (const juce::String& text, const juce::String& prefix)
-{
-    const auto length = prefix.length();
-    return text.length() >= length && equalsAsciiIgnoreCase (text.substring (0, length), prefix);
-}
+    bool startsWithAsciiIgnoreCase (const juce::String& text, const juce::String& prefix)
+    {
+        const auto length = prefix.length();
+        return text.length() >= length && equalsAsciiIgnoreCase (text.substring (0, length), prefix);
+    }
 
-bool endsWithAsciiIgnoreCase (const juce::String& text, const juce::String& suffix)
-{
-    const auto length = suffix.length();
-    const auto textLength = text.length();
-    return textLength >= length && equalsAsciiIgnoreCase (text.substring (textLength - length), suffix);
-}
+    bool endsWithAsciiIgnoreCase (const juce::String& text, const juce::String& suffix)
+    {
+        const auto length = suffix.length();
+        const auto textLength = text.length();
+        return textLength >= length && equalsAsciiIgnoreCase (text.substring (textLength - length), suffix);
+    }
 
-bool isAsciiLetter (juce::juce_wchar c) noexcept
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+    bool isAsciiLetter (juce::juce_wchar c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
 
-/** Splits at every one of the separator characters, keeping empty pieces; an empty text has
+    /** Splits at every one of the separator characters, keeping empty pieces; an empty text has
     no pieces at all.
 */
-juce::StringArray splitKeepingEmpty (const juce::String& text, const juce::String& separators)
-{
-    juce::StringArray pieces;
-
-    if (text.isEmpty())
-        return pieces;
-
-    juce::String piece;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    juce::StringArray splitKeepingEmpty (const juce::String& text, const juce::String& separators)
     {
-        const auto c = p.getAndAdvance();
+        juce::StringArray pieces;
 
-        if (separators.containsChar (c))
+        if (text.isEmpty())
+            return pieces;
+
+        juce::String piece;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
         {
-            pieces.add (piece);
-            piece.clear();
+            const auto c = p.getAndAdvance();
+
+            if (separators.containsChar (c))
+            {
+                pieces.add (piece);
+                piece.clear();
+            }
+            else
+            {
+                piece += c;
+            }
         }
-        else
-        {
-            piece += c;
-        }
+
+        pieces.add (piece);
+        return pieces;
     }
 
-    pieces.add (piece);
-    return pieces;
-}
-
-/** A run of decimal digits as a number, saturating rather than overflowing. Reading stops at
+    /** A run of decimal digits as a number, saturating rather than overflowing. Reading stops at
     the first non-digit; an empty text reads 0.
 */
-std::uint64_t leadingDigitsValue (const juce::String& piece)
-{
-    constexpr auto largest = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t value = 0;
-
-    for (auto p = piece.getCharPointer(); ! p.isEmpty();)
+    std::uint64_t leadingDigitsValue (const juce::String& piece)
     {
-        const auto c = p.getAndAdvance();
+        constexpr auto largest = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t value = 0;
 
-        if (c < '0' || c > '9')
-            break;
+        for (auto p = piece.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
 
-        const auto digit = (std::uint64_t) (c - '0');
+            if (c < '0' || c > '9')
+                break;
 
-        if (value > (largest - digit) / 10)
-            return largest;
+            const auto digit = (std::uint64_t) (c - '0');
 
-        value = value * 10 + digit;
+            if (value > (largest - digit) / 10)
+                return largest;
+
+            value = value * 10 + digit;
+        }
+
+        return value;
     }
-
-    return value;
-}
 } // namespace
 
 bool equalsAsciiIgnoreCase (const juce::String& a, const juce::String& b)
@@ -126,7 +126,7 @@ bool isValidVersion (const juce::String& version)
 {
     const auto length = version.length();
     return length >= 1 && length <= 32
-        && version.containsOnly ("0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-");
+           && version.containsOnly ("0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-");
 }
 
 bool isSha256Hex (const juce::String& text)
@@ -316,10 +316,10 @@ bool isPlainAbsolutePath (const juce::String& path)
 bool isSafeFolderPath (const juce::String& path)
 {
     return isPlainAbsolutePath (path)
-        && path.length() <= 240
-        && ! path.containsAnyOf ("\"%<>|*?")
-        && ! path.endsWithChar ('\\')
-        && ! path.endsWithChar ('/');
+           && path.length() <= 240
+           && ! path.containsAnyOf ("\"%<>|*?")
+           && ! path.endsWithChar ('\\')
+           && ! path.endsWithChar ('/');
 }
 
 bool isSafeUninstallerPath (const juce::String& path, const juce::StringArray& roots)

@@ -87,8 +87,7 @@ void Api::run (Work work, Done done)
                                                       {
                                                           if (flag->load() && done != nullptr)
                                                               done (result);
-                                                      });
-                 });
+                                                      }); });
 }
 
 ApiResult Api::get (const juce::String& path, const Parameters& parameters)

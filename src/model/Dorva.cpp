@@ -44,8 +44,8 @@ Dorva::Dorva()
 }
 
 Dorva::Dorva (Options opts)
-    : options (std::move (opts)),
-      api (options.apiBaseAddress)
+    : options (std::move (opts))
+    , api (options.apiBaseAddress)
 {
     settings = loadSettings();
     setLanguage (settings.language);
@@ -106,7 +106,8 @@ void Dorva::requestCode (const juce::String& email, std::function<void (const Ap
     setMember (body, "email", trimmed);
     setMember (body, "lang", currentLanguage());
 
-    api.run ([this, body] { return api.post ("code", body); },
+    api.run ([this, body]
+             { return api.post ("code", body); },
              [this, trimmed, callback] (const ApiResult& result)
              {
                  online = result.error != "network";
@@ -138,8 +139,7 @@ void Dorva::signIn (const juce::String& email, const juce::String& code, std::fu
     api.run ([this, body]
              {
                  api.setToken ({});
-                 return api.post ("sign-in", body);
-             },
+                 return api.post ("sign-in", body); },
              [this, callback] (const ApiResult& result)
              {
                  online = result.error != "network";
@@ -173,8 +173,7 @@ void Dorva::signOut()
                  api.setToken (token);
                  auto result = api.post ("sign-out", newObject());
                  api.setToken ({});
-                 return result;
-             },
+                 return result; },
              nullptr);
 
     clearSession();
@@ -222,8 +221,7 @@ void Dorva::refresh()
                          setMember (result.json, "_account", accountResult.json["account"]);
                  }
 
-                 return result;
-             },
+                 return result; },
              [this, generation = sessionGeneration] (const ApiResult& result)
              {
                  --busy;
@@ -278,7 +276,8 @@ void Dorva::timerCallback()
     // posted exactly when nobody is.
     const auto cutoff = milliseconds() - noticeLifetimeMs;
     const auto before = notices.size();
-    notices.erase (std::remove_if (notices.begin(), notices.end(), [cutoff] (const Notice& n) { return n.time < cutoff; }),
+    notices.erase (std::remove_if (notices.begin(), notices.end(), [cutoff] (const Notice& n)
+                                   { return n.time < cutoff; }),
                    notices.end());
 
     if (notices.size() != before)
@@ -307,7 +306,8 @@ void Dorva::notify (const juce::String& text, bool isError)
 
 void Dorva::dismissNotice (int id)
 {
-    notices.erase (std::remove_if (notices.begin(), notices.end(), [id] (const Notice& n) { return n.id == id; }),
+    notices.erase (std::remove_if (notices.begin(), notices.end(), [id] (const Notice& n)
+                                   { return n.id == id; }),
                    notices.end());
     sendChangeMessage();
 }
@@ -402,7 +402,6 @@ void Dorva::inBackground (AliveFlag flag, std::function<bool()> work, std::funct
                                                                {
                                                                    if (flag->load() && done != nullptr)
                                                                        done (ok);
-                                                               });
-                          });
+                                                               }); });
 }
 } // namespace dorva

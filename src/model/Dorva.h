@@ -14,8 +14,8 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dorva

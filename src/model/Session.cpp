@@ -79,8 +79,8 @@ bool saveSession (const Session& session)
 
     const auto file = sessionFile();
     return file != juce::File()
-        && file.getParentDirectory().createDirectory().wasOk()
-        && replaceFileContent (file, blob->getData(), blob->getSize());
+           && file.getParentDirectory().createDirectory().wasOk()
+           && replaceFileContent (file, blob->getData(), blob->getSize());
 }
 
 void clearSession()

@@ -10,12 +10,12 @@ namespace dorva
 bool Settings::operator== (const Settings& other) const
 {
     return language == other.language
-        && launchAtLogin == other.launchAtLogin
-        && keepInstallers == other.keepInstallers
-        && orlvaneFolder == other.orlvaneFolder
-        && vst3Folder == other.vst3Folder
-        && lastEmail == other.lastEmail
-        && welcomed == other.welcomed;
+           && launchAtLogin == other.launchAtLogin
+           && keepInstallers == other.keepInstallers
+           && orlvaneFolder == other.orlvaneFolder
+           && vst3Folder == other.vst3Folder
+           && lastEmail == other.lastEmail
+           && welcomed == other.welcomed;
 }
 
 juce::File settingsFile()
@@ -75,8 +75,8 @@ bool saveSettings (const Settings& settings)
 {
     const auto file = settingsFile();
     const auto written = file != juce::File()
-                      && file.getParentDirectory().createDirectory().wasOk()
-                      && replaceFileContent (file, settingsJson (settings));
+                         && file.getParentDirectory().createDirectory().wasOk()
+                         && replaceFileContent (file, settingsJson (settings));
 
     writeLocations (effectiveOrlvaneFolder (settings), effectiveVst3Folder (settings));
     return written;

@@ -6,9 +6,9 @@ namespace dorva::platform
 {
 enum class ExclusiveOpen
 {
-    opened,           ///< it could be opened with no sharing (and was closed again)
+    opened, ///< it could be opened with no sharing (and was closed again)
     sharingViolation, ///< another handle to it is open
-    failed            ///< any other failure
+    failed ///< any other failure
 };
 
 /** Tries to open an existing file for reading while allowing no other handle to it. The native

@@ -29,10 +29,14 @@ namespace
     {
         switch (m)
         {
-            case LaunchMode::normal: return "normal";
-            case LaunchMode::withLink: return "withLink";
-            case LaunchMode::runner: return "runner";
-            case LaunchMode::refused: return "refused";
+            case LaunchMode::normal:
+                return "normal";
+            case LaunchMode::withLink:
+                return "withLink";
+            case LaunchMode::runner:
+                return "runner";
+            case LaunchMode::refused:
+                return "refused";
         }
         return "?";
     }

@@ -67,8 +67,7 @@ namespace
             runUntil ([&]
                       {
                           const auto* t = model->findTask (product);
-                          return t == nullptr || t->state == TaskState::waiting || t->state == TaskState::failed;
-                      });
+                          return t == nullptr || t->state == TaskState::waiting || t->state == TaskState::failed; });
             return model->findTask (product);
         }
 
@@ -231,7 +230,7 @@ TEST_F (Downloads, AnUnwritableFolderIsNamed)
 
     model->install (product);
     expectFailure ("Cannot write to the folder " + downloadsFolder().getFullPathName()
-                       + ". Check that your user profile folder is writable.");
+                   + ". Check that your user profile folder is writable.");
     downloadsFolder().deleteFile();
 }
 
@@ -251,7 +250,8 @@ TEST_F (Downloads, CancellingATransferLeavesNoPartialFileAndNoTask)
     // an address that answers only after a while keeps the transfer running
     answerWith ("url", server.apiBase() + "/test/slow?ms=4000");
     model->install (product);
-    ASSERT_TRUE (runUntil ([&] { const auto* t = model->findTask (product); return t != nullptr && t->state == TaskState::downloading; }));
+    ASSERT_TRUE (runUntil ([&]
+                           { const auto* t = model->findTask (product); return t != nullptr && t->state == TaskState::downloading; }));
 
     model->cancel (product);
     EXPECT_EQ (model->findTask (product), nullptr);
@@ -270,8 +270,7 @@ TEST_F (Downloads, UpdateAllStartsOnlyProductsWithAnUpdate)
         juce::String key;
         ~RemoveAtEnd() { platform::deleteRegistryKey (platform::RegistryHive::currentUser, key); }
     } removeAtEnd { key };
-    ASSERT_TRUE (platform::writeRegistryString (platform::RegistryHive::currentUser, key, "receipt",
-                                                "{\"product\":\"aurora-reverb\",\"name\":\"Aurora Reverb\",\"version\":\"2.0.0\",\"installed_at\":\"2026-01-01\"}"));
+    ASSERT_TRUE (platform::writeRegistryString (platform::RegistryHive::currentUser, key, "receipt", "{\"product\":\"aurora-reverb\",\"name\":\"Aurora Reverb\",\"version\":\"2.0.0\",\"installed_at\":\"2026-01-01\"}"));
     model->refreshInstalled();
 
     model->updateAll();
@@ -283,8 +282,7 @@ TEST_F (Downloads, UpdateAllStartsOnlyProductsWithAnUpdate)
     EXPECT_EQ (task->state, TaskState::waiting) << task->message;
 
     // the same release offered to an installed newer version is refused
-    ASSERT_TRUE (platform::writeRegistryString (platform::RegistryHive::currentUser, key, "receipt",
-                                                "{\"product\":\"aurora-reverb\",\"name\":\"Aurora Reverb\",\"version\":\"9.0\",\"installed_at\":\"2026-01-01\"}"));
+    ASSERT_TRUE (platform::writeRegistryString (platform::RegistryHive::currentUser, key, "receipt", "{\"product\":\"aurora-reverb\",\"name\":\"Aurora Reverb\",\"version\":\"9.0\",\"installed_at\":\"2026-01-01\"}"));
     model->refreshInstalled();
     model->cancel (product);
     model->install (product);

@@ -63,9 +63,7 @@ namespace
 
             if (auto* entries = json["installers"].getArray())
                 for (const auto& e : *entries)
-                    result.push_back ({ e["product"].toString(), e["name"].toString(), e["version"].toString(), e["kind"].toString(),
-                                        fromHost (e["file"].toString()),
-                                        e.hasProperty ("payload") ? fromHost (e["payload"].toString()) : juce::File() });
+                    result.push_back ({ e["product"].toString(), e["name"].toString(), e["version"].toString(), e["kind"].toString(), fromHost (e["file"].toString()), e.hasProperty ("payload") ? fromHost (e["payload"].toString()) : juce::File() });
 
             return result;
         }();
@@ -126,8 +124,7 @@ namespace
         juce::StringArray lines;
     };
 
-    const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed",
-                                                            "test-slow-uninstall", "test-stuck-uninstall" };
+    const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed", "test-slow-uninstall", "test-stuck-uninstall" };
 
     /** Takes away everything a product's installer left, whatever state it is in. */
     void removeProduct (const Installer& i)
@@ -176,9 +173,7 @@ namespace
 
             removeManager();
 
-            for (const auto& folder : { vendorPrograms(), standardVst3(), defaultOrlvaneFolder(),
-                                        knownFolder (KnownFolder::programData).getChildFile ("Orlvane Audio\\Installed"),
-                                        knownFolder (KnownFolder::programData).getChildFile ("Orlvane Audio") })
+            for (const auto& folder : { vendorPrograms(), standardVst3(), defaultOrlvaneFolder(), knownFolder (KnownFolder::programData).getChildFile ("Orlvane Audio\\Installed"), knownFolder (KnownFolder::programData).getChildFile ("Orlvane Audio") })
                 sharedFolders.emplace_back (folder, folder.isDirectory());
 
             for (const auto* key : { "Software\\Orlvane Audio\\Installed", "Software\\Orlvane Audio" })
@@ -200,7 +195,9 @@ namespace
         {
             standInMayEnd.signal(); // a stand-in runner held by a test that stopped early
             // a job still running would post into a model that is gone: let it end first
-            EXPECT_TRUE (runUntil ([&] { return model == nullptr || ! model->isJobRunning(); }, 120000));
+            EXPECT_TRUE (runUntil ([&]
+                                   { return model == nullptr || ! model->isJobRunning(); },
+                                   120000));
             model.reset();
             pump (100);
 
@@ -237,9 +234,12 @@ namespace
         {
             Dorva::Options o;
             o.apiBaseAddress = server.apiBase();
-            o.clock = [this] { return juce::Time::currentTimeMillis() / 1000 + clockOffset.load(); };
-            o.milliseconds = [this] { return juce::Time::getMillisecondCounterHiRes() + millisecondsOffset.load(); };
-            o.quit = [this] { ++quits; };
+            o.clock = [this]
+            { return juce::Time::currentTimeMillis() / 1000 + clockOffset.load(); };
+            o.milliseconds = [this]
+            { return juce::Time::getMillisecondCounterHiRes() + millisecondsOffset.load(); };
+            o.quit = [this]
+            { ++quits; };
             o.runJob = [this] (const std::vector<JobItem>& items, const JobProgress& progress)
             {
                 {
@@ -310,8 +310,7 @@ namespace
                                      if (task.state != TaskState::failed && task.state != TaskState::uninstalling)
                                          return false;
 
-                                 return true;
-                             },
+                                 return true; },
                              timeoutMs);
         }
 
@@ -322,7 +321,8 @@ namespace
             const auto result = control.post ("test/offer", object ({ { "product", code }, { "version", version } }));
             ASSERT_TRUE (result.isSuccess()) << result.error << " " << result.message;
             model->refresh();
-            ASSERT_TRUE (runUntil ([&] { return model->getBusy() == 0; }));
+            ASSERT_TRUE (runUntil ([&]
+                                   { return model->getBusy() == 0; }));
         }
 
         const Product& product (const juce::String& code)
@@ -350,7 +350,7 @@ namespace
             Api control (server.apiBase());
             const auto state = control.get ("test/state");
             const auto account = state.json["accounts"].getDynamicObject();
-            const auto machines = account != nullptr ? account->getProperty (email) ["installed"] : juce::var();
+            const auto machines = account != nullptr ? account->getProperty (email)["installed"] : juce::var();
 
             if (auto* m = machines.getDynamicObject())
                 for (const auto& machine : m->getProperties())
@@ -430,7 +430,10 @@ TEST_F (InstallJobs, TwoProductsAtOnceAreInstalledWithOneElevation)
         EXPECT_EQ (hashes[juce::Identifier (code)].toString(), release.fileSha256);
         EXPECT_EQ (log.count (installedNotice (code, release.version)), 1);
         EXPECT_FALSE (downloadsFolder().getChildFile (release.fileName).exists()) << "installers are not kept";
-        EXPECT_TRUE (runUntil ([&] { return reportedVersion (code) == release.version; }, 30000)) << "the refresh after the job";
+        EXPECT_TRUE (runUntil ([&]
+                               { return reportedVersion (code) == release.version; },
+                               30000))
+            << "the refresh after the job";
     }
 
     EXPECT_TRUE (jobsFolder().findChildFiles (juce::File::findFiles, false).isEmpty()) << "the job file is deleted";
@@ -501,7 +504,9 @@ TEST_F (InstallJobs, AnUninstallIsConfirmedWhenTheRescanNoLongerFindsTheProduct)
     EXPECT_FALSE (hasMachineReceipt (code));
 
     // the model's own timer, now every 2 s, confirms it from the rescan right after the job
-    ASSERT_TRUE (runUntil ([&] { return model->findTask (code) == nullptr; }, 10000));
+    ASSERT_TRUE (runUntil ([&]
+                           { return model->findTask (code) == nullptr; },
+                           10000));
     EXPECT_EQ (log.count (product (code).name + " was uninstalled."), 1);
     EXPECT_FALSE (product (code).installed.has_value());
 
@@ -520,12 +525,16 @@ TEST_F (InstallJobs, ADelayedUninstallerIsConfirmedByALaterRescan)
     EXPECT_EQ (task->state, TaskState::uninstalling) << "its uninstaller succeeded, the product is still listed";
 
     // its worker removes the product 4 s after the uninstaller ended
-    ASSERT_TRUE (runUntil ([&] { return ! hasMachineReceipt (code); }, 30000));
+    ASSERT_TRUE (runUntil ([&]
+                           { return ! hasMachineReceipt (code); },
+                           30000));
     pump (2500);
     EXPECT_NE (model->findTask (code), nullptr) << "no rescan within 30 s of the last one";
 
     clockOffset += 31;
-    ASSERT_TRUE (runUntil ([&] { return model->findTask (code) == nullptr; }, 10000));
+    ASSERT_TRUE (runUntil ([&]
+                           { return model->findTask (code) == nullptr; },
+                           10000));
     EXPECT_EQ (log.count (product (code).name + " was uninstalled."), 1);
 }
 
@@ -562,7 +571,9 @@ TEST_F (InstallJobs, AnUninstallIsNotReportedUnfinishedWhileAnotherJobKeepsTheRe
     };
 
     model->install ("ember-drive");
-    ASSERT_TRUE (runUntil ([&] { return model->isJobRunning(); }, 60000));
+    ASSERT_TRUE (runUntil ([&]
+                           { return model->isJobRunning(); },
+                           60000));
 
     millisecondsOffset = millisecondsOffset.load() + Dorva::uninstallConfirmMs + 1000.0;
     model->tick();
@@ -641,8 +652,7 @@ TEST_F (InstallJobs, TheRunnersReportBecomesEachTasksResult)
         { "codes for only the first item", onlyFirst, {}, safety },
         { "an installer's code and a refusal", { true, { 5, -1 }, {} }, "The installer stopped with an error (code 5).", safety },
         { "the elevation declined", { false, { -1, -1 }, "declined" }, permission, permission },
-        { "the runner not started", { false, { -1, -1 }, "elevation_failed" }, "The installation could not start (elevation_failed).",
-          "The installation could not start (elevation_failed)." },
+        { "the runner not started", { false, { -1, -1 }, "elevation_failed" }, "The installation could not start (elevation_failed).", "The installation could not start (elevation_failed)." },
     };
 
     const juce::String first = "ember-drive", second = "vela-synth";
@@ -708,8 +718,7 @@ TEST_F (InstallJobs, UninstallNeedsAnUninstallerOnDisk)
 {
     // a product known only from this user's receipt has no uninstaller in it
     const juce::String code = "vela-synth";
-    ASSERT_TRUE (platform::writeRegistryString (RegistryHive::currentUser, receiptKeyOf (code), "receipt",
-                                                "{\"product\": \"vela-synth\", \"name\": \"Vela\", \"version\": \"1.0.0\"}"));
+    ASSERT_TRUE (platform::writeRegistryString (RegistryHive::currentUser, receiptKeyOf (code), "receipt", "{\"product\": \"vela-synth\", \"name\": \"Vela\", \"version\": \"1.0.0\"}"));
     model->refreshInstalled();
     ASSERT_TRUE (product (code).installed.has_value());
 
@@ -739,7 +748,9 @@ TEST_F (InstallJobs, TheProgramUpdatesItselfAndQuits)
     ASSERT_TRUE (isNewerVersion (newer.version, programVersion)) << newer.version;
 
     model->updateDorva();
-    ASSERT_TRUE (runUntil ([&] { return quits.load() > 0 || model->findTask (code)->state == TaskState::failed; }, 120000));
+    ASSERT_TRUE (runUntil ([&]
+                           { return quits.load() > 0 || model->findTask (code)->state == TaskState::failed; },
+                           120000));
     ASSERT_EQ (quits.load(), 1) << model->findTask (code)->message;
     EXPECT_EQ (model->findTask (code)->state, TaskState::installing) << "until the program has gone";
     EXPECT_EQ (log.count ("Starting the Dorva update " + newer.version), 1);
@@ -756,7 +767,10 @@ TEST_F (InstallJobs, TheProgramUpdatesItselfAndQuits)
 
     // the runner did not wait for the installer, which puts the new program in place
     const auto program = managerFolder().getChildFile ("OrlvaneAudioManager.exe");
-    EXPECT_TRUE (runUntil ([&] { return sameBytes (program, newer.payload); }, 60000)) << program.getFullPathName();
+    EXPECT_TRUE (runUntil ([&]
+                           { return sameBytes (program, newer.payload); },
+                           60000))
+        << program.getFullPathName();
 }
 
 TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)
@@ -797,7 +811,8 @@ TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)
     };
 
     model->install ("ember-drive");
-    ASSERT_TRUE (runUntil ([&] { const auto* t = model->findTask ("ember-drive"); return t != nullptr && t->state == TaskState::installing; }));
+    ASSERT_TRUE (runUntil ([&]
+                           { const auto* t = model->findTask ("ember-drive"); return t != nullptr && t->state == TaskState::installing; }));
 
     for (const auto& c : cases)
     {
@@ -806,7 +821,9 @@ TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)
         current = &c;
 
         model->updateDorva();
-        ASSERT_TRUE (runUntil ([&] { return quits.load() > 0 || model->findTask (code)->state == TaskState::failed; }, 60000));
+        ASSERT_TRUE (runUntil ([&]
+                               { return quits.load() > 0 || model->findTask (code)->state == TaskState::failed; },
+                               60000));
         EXPECT_TRUE (model->isJobRunning());
         EXPECT_EQ (model->findTask ("ember-drive")->state, TaskState::installing);
 
@@ -847,12 +864,16 @@ TEST_F (InstallJobs, AnUpdateStartedAgainIsNotFailedByTheEarlierRunsAnswer)
     };
 
     model->updateDorva();
-    ASSERT_TRUE (runUntil ([&] { return runs.load() == 1; }, 60000));
+    ASSERT_TRUE (runUntil ([&]
+                           { return runs.load() == 1; },
+                           60000));
     ASSERT_EQ (model->findTask (code)->state, TaskState::installing);
 
     model->updateDorva();
     standInMayEnd.signal();
-    ASSERT_TRUE (runUntil ([&] { return quits.load() > 0 || model->findTask (code)->state == TaskState::failed; }, 60000));
+    ASSERT_TRUE (runUntil ([&]
+                           { return quits.load() > 0 || model->findTask (code)->state == TaskState::failed; },
+                           60000));
     EXPECT_EQ (quits.load(), 1) << model->findTask (code)->message;
     EXPECT_EQ (runs.load(), 2);
     EXPECT_EQ (log.count ("! Installation needs the administrator's permission. Try again and confirm it."), 0);

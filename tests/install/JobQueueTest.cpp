@@ -2,9 +2,9 @@
 // back by the runner's own parser), the job id, the work-folder name, the runner's parameters,
 // the final status, and the in-use test of a file.
 
+#include "install/JobQueue.h"
 #include "install/InstallFolders.h"
 #include "install/JobFile.h"
-#include "install/JobQueue.h"
 #include "install/JobStatus.h"
 #include "install/WorkFolder.h"
 #include "model/ProgramConstants.h"
@@ -258,7 +258,8 @@ TEST (JobResults, TheFinalStatusGivesTheCodesItHasAndLeavesTheOthersRefused)
 TEST (JobResults, AnEmptyJobCountsAsStartedWithoutAnyProcess)
 {
     auto progressCalls = 0;
-    const auto result = runJob ({}, [&] (int) { ++progressCalls; });
+    const auto result = runJob ({}, [&] (int)
+                                { ++progressCalls; });
     EXPECT_TRUE (result.started);
     EXPECT_TRUE (result.codes.empty());
     EXPECT_TRUE (result.error.isEmpty());

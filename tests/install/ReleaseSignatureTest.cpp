@@ -36,13 +36,17 @@ juce::String toBase64Url (const void* data, size_t size)
 // The RFC 8032 TEST 1 key pair signed this release (its secret key is public), so the
 // signature below is fixed whatever key this build was made with.
 const std::vector<dorva::ReleaseKey> rfcKeyTable {
-    { 3, { 0xd7, 0x5a, 0x98, 0x01, 0x82, 0xb1, 0x0a, 0xb7, 0xd5, 0x4b, 0xfe, 0xd3, 0xc9, 0x64, 0x07, 0x3a,
-           0x0e, 0xe1, 0x72, 0xf3, 0xda, 0xa6, 0x23, 0x25, 0xaf, 0x02, 0x1a, 0x68, 0xf7, 0x07, 0x51, 0x1a } },
+    { 3, { 0xd7, 0x5a, 0x98, 0x01, 0x82, 0xb1, 0x0a, 0xb7, 0xd5, 0x4b, 0xfe, 0xd3, 0xc9, 0x64, 0x07, 0x3a, 0x0e, 0xe1, 0x72, 0xf3, 0xda, 0xa6, 0x23, 0x25, 0xaf, 0x02, 0x1a, 0x68, 0xf7, 0x07, 0x51, 0x1a } },
 };
 
 const Release rfcSignedRelease {
-    "orlvane-pulse", "windows", "2.4.1", "bbcda61d08dce6e71326dc5fdf250bb5c45c15c7c2f9bf75ffc3b7263d432f47",
-    48234567, "Tw4dfMjZah6bnJnIzw5o7NnUd2AVhI4gw_6EagqvhmERn0_agkIsi8yHIjU8ZSfSkkiv54b4l3n3FtPXKRtRAg", 3
+    "orlvane-pulse",
+    "windows",
+    "2.4.1",
+    "bbcda61d08dce6e71326dc5fdf250bb5c45c15c7c2f9bf75ffc3b7263d432f47",
+    48234567,
+    "Tw4dfMjZah6bnJnIzw5o7NnUd2AVhI4gw_6EagqvhmERn0_agkIsi8yHIjU8ZSfSkkiv54b4l3n3FtPXKRtRAg",
+    3
 };
 
 bool check (const Release& r, const std::vector<dorva::ReleaseKey>& keys)
@@ -83,34 +87,82 @@ TEST (ReleaseSignature, ChecksEveryFieldAndTheSignatureEncoding)
         bool valid;
     } cases[] = {
         { "as signed", rfcSignedRelease, true },
-        { "SHA-256 in upper case", changed ([] (Release& r) { r.sha256 = r.sha256.toUpperCase(); }), true },
+        { "SHA-256 in upper case", changed ([] (Release& r)
+                                            { r.sha256 = r.sha256.toUpperCase(); }),
+          true },
 
-        { "signature with a trailing =", changed ([] (Release& r) { r.signature << "="; }), false },
-        { "signature padded with ==", changed ([] (Release& r) { r.signature << "=="; }), false },
-        { "signature in the standard alphabet (/)", changed ([] (Release& r) { r.signature = r.signature.replaceCharacter ('_', '/'); }), false },
-        { "signature holding +", changed ([] (Release& r) { r.signature = "+" + r.signature.substring (1); }), false },
-        { "signature of 63 bytes", changed ([&] (Release& r) { r.signature = toBase64Url (signatureBytes.getData(), 63); }), false },
-        { "signature of 65 bytes", changed ([&] (Release& r) { r.signature = toBase64Url (longer.getData(), 65); }), false },
+        { "signature with a trailing =", changed ([] (Release& r)
+                                                  { r.signature << "="; }),
+          false },
+        { "signature padded with ==", changed ([] (Release& r)
+                                               { r.signature << "=="; }),
+          false },
+        { "signature in the standard alphabet (/)", changed ([] (Release& r)
+                                                             { r.signature = r.signature.replaceCharacter ('_', '/'); }),
+          false },
+        { "signature holding +", changed ([] (Release& r)
+                                          { r.signature = "+" + r.signature.substring (1); }),
+          false },
+        { "signature of 63 bytes", changed ([&] (Release& r)
+                                            { r.signature = toBase64Url (signatureBytes.getData(), 63); }),
+          false },
+        { "signature of 65 bytes", changed ([&] (Release& r)
+                                            { r.signature = toBase64Url (longer.getData(), 65); }),
+          false },
         { "signature with unused bits set in its last character",
-          changed ([] (Release& r) { r.signature = r.signature.dropLastCharacters (1) + "h"; }), false },
-        { "signature with one character changed", changed ([&] (Release& r) { r.signature = otherCharacter; }), false },
-        { "empty signature", changed ([] (Release& r) { r.signature = {}; }), false },
-        { "signature over 200 characters", changed ([] (Release& r) { r.signature = juce::String::repeatedString (r.signature, 3); }), false },
+          changed ([] (Release& r)
+                   { r.signature = r.signature.dropLastCharacters (1) + "h"; }),
+          false },
+        { "signature with one character changed", changed ([&] (Release& r)
+                                                           { r.signature = otherCharacter; }),
+          false },
+        { "empty signature", changed ([] (Release& r)
+                                      { r.signature = {}; }),
+          false },
+        { "signature over 200 characters", changed ([] (Release& r)
+                                                    { r.signature = juce::String::repeatedString (r.signature, 3); }),
+          false },
 
-        { "key id 0", changed ([] (Release& r) { r.keyId = 0; }), false },
-        { "negative key id", changed ([] (Release& r) { r.keyId = -3; }), false },
-        { "key id not in the table", changed ([] (Release& r) { r.keyId = 1; }), false },
+        { "key id 0", changed ([] (Release& r)
+                               { r.keyId = 0; }),
+          false },
+        { "negative key id", changed ([] (Release& r)
+                                      { r.keyId = -3; }),
+          false },
+        { "key id not in the table", changed ([] (Release& r)
+                                              { r.keyId = 1; }),
+          false },
 
-        { "SHA-256 of 63 characters", changed ([] (Release& r) { r.sha256 = r.sha256.dropLastCharacters (1); }), false },
-        { "other SHA-256", changed ([] (Release& r) { r.sha256 = r.sha256.replaceCharacter ('b', 'c'); }), false },
-        { "negative size", changed ([] (Release& r) { r.size = -1; }), false },
-        { "other size", changed ([] (Release& r) { r.size += 1; }), false },
-        { "product code with an upper-case letter", changed ([] (Release& r) { r.productCode = "orlvane-Pulse"; }), false },
-        { "other product code", changed ([] (Release& r) { r.productCode = "orlvane-pulsar"; }), false },
-        { "invalid version", changed ([] (Release& r) { r.version = "2.4.1 "; }), false },
-        { "other version", changed ([] (Release& r) { r.version = "2.4.2"; }), false },
-        { "other platform", changed ([] (Release& r) { r.platform = "macos"; }), false },
-        { "platform word in capitals", changed ([] (Release& r) { r.platform = "Windows"; }), false },
+        { "SHA-256 of 63 characters", changed ([] (Release& r)
+                                               { r.sha256 = r.sha256.dropLastCharacters (1); }),
+          false },
+        { "other SHA-256", changed ([] (Release& r)
+                                    { r.sha256 = r.sha256.replaceCharacter ('b', 'c'); }),
+          false },
+        { "negative size", changed ([] (Release& r)
+                                    { r.size = -1; }),
+          false },
+        { "other size", changed ([] (Release& r)
+                                 { r.size += 1; }),
+          false },
+        { "product code with an upper-case letter", changed ([] (Release& r)
+                                                             { r.productCode = "orlvane-Pulse"; }),
+          false },
+        { "other product code", changed ([] (Release& r)
+                                         { r.productCode = "orlvane-pulsar"; }),
+          false },
+        { "invalid version", changed ([] (Release& r)
+                                      { r.version = "2.4.1 "; }),
+          false },
+        { "other version", changed ([] (Release& r)
+                                    { r.version = "2.4.2"; }),
+          false },
+        { "other platform", changed ([] (Release& r)
+                                     { r.platform = "macos"; }),
+          false },
+        { "platform word in capitals", changed ([] (Release& r)
+                                                { r.platform = "Windows"; }),
+          false },
     };
 
     for (const auto& c : cases)
@@ -126,11 +178,8 @@ TEST (ReleaseSignature, ReleaseSignedWithTheBuildsKey)
     if (juce::String (signedRelease::signature).isEmpty())
         GTEST_SKIP() << "this build has no private key for its release key";
 
-    EXPECT_TRUE (dorva::checkReleaseSignature (signedRelease::productCode, dorva::platformName, signedRelease::version,
-                                               signedRelease::sha256, signedRelease::size, signedRelease::signature, 1));
+    EXPECT_TRUE (dorva::checkReleaseSignature (signedRelease::productCode, dorva::platformName, signedRelease::version, signedRelease::sha256, signedRelease::size, signedRelease::signature, 1));
 
     // the same signature by a key the program does not hold
-    EXPECT_FALSE (dorva::checkReleaseSignature (signedRelease::productCode, dorva::platformName, signedRelease::version,
-                                                signedRelease::sha256, signedRelease::size, signedRelease::signature,
-                                                1, { { 1, rfcKeyTable[0].publicKey } }));
+    EXPECT_FALSE (dorva::checkReleaseSignature (signedRelease::productCode, dorva::platformName, signedRelease::version, signedRelease::sha256, signedRelease::size, signedRelease::signature, 1, { { 1, rfcKeyTable[0].publicKey } }));
 }

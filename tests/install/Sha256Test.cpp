@@ -76,8 +76,7 @@ TEST_P (Sha256Engines, NistExampleMessages)
     } examples[] = {
         { "empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
         { "abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
-        { "448-bit, two blocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1" },
+        { "448-bit, two blocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1" },
         { "896-bit",
           "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmno"
           "ijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
@@ -255,13 +254,25 @@ TEST_F (Sha256OfFile, GivingUpBetweenReadsGivesEmpty)
     const auto bytes = randomBytes (random, 2 * 1048576 + 5);
     const auto file = write ("large.bin", bytes);
 
-    EXPECT_EQ (dorva::sha256OfFile (file, [] { return false; }), "") << "stopped before the first read";
+    EXPECT_EQ (dorva::sha256OfFile (file, []
+                                    { return false; }),
+               "")
+        << "stopped before the first read";
 
     int asked = 0;
-    EXPECT_EQ (dorva::sha256OfFile (file, [&asked] { return ++asked < 2; }), "") << "stopped after one read";
+    EXPECT_EQ (dorva::sha256OfFile (file, [&asked]
+                                    { return ++asked < 2; }),
+               "")
+        << "stopped after one read";
 
-    EXPECT_EQ (dorva::sha256OfFile (file, [] { return true; }).toStdString(), juceDigest (bytes)) << "never stopped";
+    EXPECT_EQ (dorva::sha256OfFile (file, []
+                                    { return true; })
+                   .toStdString(),
+               juceDigest (bytes))
+        << "never stopped";
 
-    EXPECT_EQ (dorva::sha256OfFile (file, [] () -> bool { throw std::runtime_error ("stop"); }), "")
+    EXPECT_EQ (dorva::sha256OfFile (file, []() -> bool
+                                    { throw std::runtime_error ("stop"); }),
+               "")
         << "a throwing callback ends the hash as a failure";
 }

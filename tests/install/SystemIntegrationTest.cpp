@@ -114,7 +114,9 @@ namespace
         // an environment variable changed for one test only
         struct ScopedEnvironment
         {
-            ScopedEnvironment (const char* n, const char* value) : name (n), old (platform::environmentVariable (n))
+            ScopedEnvironment (const char* n, const char* value)
+                : name (n)
+                , old (platform::environmentVariable (n))
             {
                 _putenv_s (name, value);
             }
@@ -185,11 +187,11 @@ TEST_F (SystemIntegration, LinkSchemeWithoutAUsableProgramIsReplaced)
 {
     const auto folder = scratch.getFile().getFullPathName();
 
-    for (const auto& stale : { juce::String ("C:\\nowhere\\manager.exe \"%1\""),            // no quotes
-                               juce::String ("\"relative\\manager.exe\" \"%1\""),           // not absolute
-                               juce::String ("\"\" \"%1\""),                                // empty
+    for (const auto& stale : { juce::String ("C:\\nowhere\\manager.exe \"%1\""), // no quotes
+                               juce::String ("\"relative\\manager.exe\" \"%1\""), // not absolute
+                               juce::String ("\"\" \"%1\""), // empty
                                juce::String ("\"C:\\only one quote.exe"),
-                               "\"" + folder + "\" \"%1\"",                                 // a folder, not a file
+                               "\"" + folder + "\" \"%1\"", // a folder, not a file
                                juce::String() })
     {
         SCOPED_TRACE (stale);

@@ -1,5 +1,5 @@
-#include "model/Account.h"
 #include "model/Catalogue.h"
+#include "model/Account.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ TEST (Catalogue, DropsEntriesWithInvalidCodesAndKeepsTheOrderOfTheRest)
     const auto longest = juce::String::repeatedString ("a", 64);
     const auto tooLong = juce::String::repeatedString ("a", 65);
     const auto catalogue = parsed (R"({"products":[
-        {"code":"zeta-1"}, {"code":"Upper"}, {"code":""}, {"name":"no code"}, {"code":")" + tooLong + R"("},
+        {"code":"zeta-1"}, {"code":"Upper"}, {"code":""}, {"name":"no code"}, {"code":")"
+                                   + tooLong + R"("},
         {"code":")" + longest + R"("}, {"code":"with space"}, {"code":"caf\u00e9"}, {"code":"under_score"},
         {"code":123}, {"code":"alpha"}, {"code":"zeta-1","name":"duplicate"}, "not an object", null]})");
 
@@ -111,7 +112,8 @@ TEST (Catalogue, ReleaseOnlyFromAnObjectWithItsDefaults)
 
     const auto full = productWith ("release", R"({"version":"2.1.0","date":"2026-03-04","published":false,
         "notes":["First", "Second", 3, {"x":1}, null],
-        "file":{"name":"Setup 2.1.0 (x64).exe","sha256":"ab12","size":5000000000}})").release;
+        "file":{"name":"Setup 2.1.0 (x64).exe","sha256":"ab12","size":5000000000}})")
+                          .release;
     ASSERT_TRUE (full.has_value());
     EXPECT_EQ (full->version, "2.1.0");
     EXPECT_EQ (full->date, "2026-03-04");
@@ -159,7 +161,8 @@ TEST (Catalogue, TextMembers)
     const auto p = parsed (R"({"products":[{"code":"synth-one","slug":"synth","type":"app","status":"coming-soon",
         "name":"Synth One","full_name":"Orlvane Synth One","kind":"Synthesiser",
         "category":{"key":"instruments","name":"Instruments"},"summary":"Warm.","image":"https://x/p.png",
-        "url":"https://x/synth","ignored":1}]})").products.front();
+        "url":"https://x/synth","ignored":1}]})")
+                       .products.front();
 
     EXPECT_EQ (p.code, "synth-one");
     EXPECT_EQ (p.slug, "synth");

@@ -191,8 +191,7 @@ TEST_F (LocalState, LibraryIsOneLineWithTheAnswersAndTheTime)
         "_account":{"email":"a@example.com"},"big":5000000000})");
     const auto before = juce::Time::currentTimeMillis() / 1000;
 
-    for (const auto& account : { juce::JSON::parse (R"({"email":"a@example.com","name":"Ana"})"), juce::var(),
-                                 juce::var ("text"), juce::JSON::parse ("[1]") })
+    for (const auto& account : { juce::JSON::parse (R"({"email":"a@example.com","name":"Ana"})"), juce::var(), juce::var ("text"), juce::JSON::parse ("[1]") })
     {
         SCOPED_TRACE (juce::JSON::toString (account, true));
         saveLibrary (catalogue, account);

@@ -131,7 +131,10 @@ TEST_F (ModelServer, DoneIsNeverCalledAfterShutdown)
     {
         Api api (apiBase());
         overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1500 } }));
-        api.run ([&api] { return api.get ("catalog"); }, [&called] (const ApiResult&) { called = true; });
+        api.run ([&api]
+                 { return api.get ("catalog"); },
+                 [&called] (const ApiResult&)
+                 { called = true; });
         pump (200);
     }
     pump (2000);
@@ -181,8 +184,10 @@ TEST_F (ModelServer, AWrongCodeChangesNothingButSaysWhy)
     Dorva model (options());
     bool done = false;
     ApiResult result;
-    model.signIn (uniqueEmail ("wrong"), "000000", [&] (const ApiResult& r) { result = r; done = true; });
-    ASSERT_TRUE (runUntil ([&] { return done; }));
+    model.signIn (uniqueEmail ("wrong"), "000000", [&] (const ApiResult& r)
+                  { result = r; done = true; });
+    ASSERT_TRUE (runUntil ([&]
+                           { return done; }));
     EXPECT_EQ (result.error, "invalid_credentials");
     EXPECT_EQ (Dorva::failureMessage (result), "The code is not right or has expired. Check it or ask for a new one.");
     EXPECT_EQ (model.getState(), SignInState::signedOut);
@@ -206,7 +211,8 @@ TEST_F (ModelServer, RestartWithoutTheServerShowsTheCachedLibrary)
     EXPECT_EQ (restarted.getState(), SignInState::signedIn);
     EXPECT_EQ (restarted.getProducts().size(), productCount);
     EXPECT_EQ (restarted.getAccount().email, email);
-    ASSERT_TRUE (runUntil ([&] { return restarted.getBusy() == 0; }));
+    ASSERT_TRUE (runUntil ([&]
+                           { return restarted.getBusy() == 0; }));
     EXPECT_FALSE (restarted.isOnline());
     EXPECT_EQ (restarted.getProducts().size(), productCount);
     EXPECT_EQ (restarted.getState(), SignInState::signedIn);
@@ -223,7 +229,8 @@ TEST_F (ModelServer, ARevokedSessionEndsWithOneErrorNotice)
 
     model.refresh();
     model.refresh();
-    ASSERT_TRUE (runUntil ([&] { return model.getBusy() == 0; }));
+    ASSERT_TRUE (runUntil ([&]
+                           { return model.getBusy() == 0; }));
 
     EXPECT_EQ (model.getState(), SignInState::signedOut);
     EXPECT_TRUE (model.getProducts().empty());
@@ -244,7 +251,8 @@ TEST_F (ModelServer, AnAnswerArrivingAfterSignOutIsNotApplied)
     model.refresh();
     pump (100);
     model.signOut();
-    ASSERT_TRUE (runUntil ([&] { return model.getBusy() == 0; }));
+    ASSERT_TRUE (runUntil ([&]
+                           { return model.getBusy() == 0; }));
 
     EXPECT_EQ (model.getState(), SignInState::signedOut);
     EXPECT_TRUE (model.getProducts().empty());
@@ -260,7 +268,8 @@ TEST_F (ModelServer, ACatalogueWithoutAccountKeepsThePreviousAccount)
 
     overrideAnswer ("account", object ({ { "answer", "error-500" } }));
     model.refresh();
-    ASSERT_TRUE (runUntil ([&] { return model.getBusy() == 0; }));
+    ASSERT_TRUE (runUntil ([&]
+                           { return model.getBusy() == 0; }));
 
     EXPECT_EQ (model.getAccount().email, email);
     const auto library = juce::JSON::parse (libraryFile().loadFileAsString());
@@ -272,7 +281,8 @@ TEST_F (ModelServer, NoticesKeepTheLastFourAndExpireAlsoWhenSignedOut)
 {
     double clock = 1000.0;
     auto o = options();
-    o.milliseconds = [&clock] { return clock; };
+    o.milliseconds = [&clock]
+    { return clock; };
     Dorva model (o);
 
     for (int i = 1; i <= 5; ++i)
@@ -328,7 +338,8 @@ TEST_F (ModelServer, LinksLeaveTheProductCodeAndRefresh)
     const auto before = model.getSavedAt();
     model.handleLink ("orlvane://product/x");
     EXPECT_EQ (model.getBusy(), 1);
-    ASSERT_TRUE (runUntil ([&] { return model.getBusy() == 0; }));
+    ASSERT_TRUE (runUntil ([&]
+                           { return model.getBusy() == 0; }));
     EXPECT_GE (model.getSavedAt(), before);
 }
 
@@ -350,7 +361,11 @@ TEST_F (ModelServer, BackgroundResultsAfterTheModelIsGoneAreDropped)
     juce::WaitableEvent release;
     {
         Dorva model (options());
-        Dorva::inBackground (model.getAliveFlag(), [&release] { release.wait (5000); return true; }, [&called] (bool) { called = true; });
+        Dorva::inBackground (
+            model.getAliveFlag(), [&release]
+            { release.wait (5000); return true; },
+            [&called] (bool)
+            { called = true; });
     }
     release.signal();
     pump (500);
@@ -358,8 +373,13 @@ TEST_F (ModelServer, BackgroundResultsAfterTheModelIsGoneAreDropped)
 
     Dorva model (options());
     bool answer = false;
-    Dorva::inBackground (model.getAliveFlag(), [] { return true; }, [&] (bool ok) { answer = ok; called = true; });
-    ASSERT_TRUE (runUntil ([&] { return called; }));
+    Dorva::inBackground (
+        model.getAliveFlag(), []
+        { return true; },
+        [&] (bool ok)
+        { answer = ok; called = true; });
+    ASSERT_TRUE (runUntil ([&]
+                           { return called; }));
     EXPECT_TRUE (answer);
 }
 } // namespace dorva

@@ -1,5 +1,5 @@
-#include "model/Session.h"
 #include "model/Settings.h"
+#include "model/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,7 @@ namespace dorva
 {
 TEST (Settings, AnythingButAnObjectGivesTheDefaults)
 {
-    for (const auto* text : { "", "   ", "not json", "{", "[]", R"([{"language":"pl","welcomed":true}])", "null", "42",
-                              R"("{\"language\":\"pl\"}")" })
+    for (const auto* text : { "", "   ", "not json", "{", "[]", R"([{"language":"pl","welcomed":true}])", "null", "42", R"("{\"language\":\"pl\"}")" })
     {
         SCOPED_TRACE (text);
         EXPECT_EQ (parseSettings (text), Settings());
@@ -115,8 +114,7 @@ TEST (Settings, TextsAndRoundTrip)
 TEST (Settings, FileTextHasTheMembersInOrderOnCrLfLines)
 {
     const auto text = settingsJson (Settings());
-    const char* const names[] = { "\"language\"", "\"launch_at_login\"", "\"keep_installers\"", "\"orlvane_folder\"",
-                          "\"vst3_folder\"", "\"last_email\"", "\"welcomed\"" };
+    const char* const names[] = { "\"language\"", "\"launch_at_login\"", "\"keep_installers\"", "\"orlvane_folder\"", "\"vst3_folder\"", "\"last_email\"", "\"welcomed\"" };
 
     int previous = -1;
 

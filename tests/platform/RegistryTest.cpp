@@ -135,7 +135,8 @@ TEST_F (RegistryTest, UsesTheSixtyFourBitView)
 TEST_F (RegistryTest, ClassesRootShowsTheUsersClassesOverTheMachines)
 {
     const auto command = classKey + "\\shell\\open\\command";
-    const auto read = [&] { return readRegistryString (RegistryHive::classesRoot, command, {}, 512).value_or ("<none>"); };
+    const auto read = [&]
+    { return readRegistryString (RegistryHive::classesRoot, command, {}, 512).value_or ("<none>"); };
 
     EXPECT_FALSE (registryKeyExists (RegistryHive::classesRoot, classKey));
     EXPECT_EQ (read(), "<none>");

@@ -13,7 +13,10 @@ namespace dorva::test
 class ServerUnderTest
 {
 public:
-    explicit ServerUnderTest (juce::File stateFolder) : state (std::move (stateFolder)) {}
+    explicit ServerUnderTest (juce::File stateFolder)
+        : state (std::move (stateFolder))
+    {
+    }
 
     juce::String origin() const { return "https://localhost:" + state.getChildFile ("port").loadFileAsString().trim(); }
     juce::String apiBase() const { return origin() + "/api/dorva/v1"; }
@@ -95,17 +98,22 @@ inline void signIn (Dorva& model, const ServerUnderTest& server, const juce::Str
     bool codeDone = false, signInDone = false;
     ApiResult codeResult, signInResult;
 
-    model.requestCode ("  " + email + " ", [&] (const ApiResult& r) { codeResult = r; codeDone = true; });
-    ASSERT_TRUE (runUntil ([&] { return codeDone; }));
+    model.requestCode ("  " + email + " ", [&] (const ApiResult& r)
+                       { codeResult = r; codeDone = true; });
+    ASSERT_TRUE (runUntil ([&]
+                           { return codeDone; }));
     ASSERT_TRUE (codeResult.isSuccess()) << codeResult.error << " " << codeResult.message;
 
     auto code = server.codeFor (email);
     ASSERT_EQ (code.length(), 6);
     code = code.substring (0, 3) + " " + code.substring (3);
 
-    model.signIn (email, code, [&] (const ApiResult& r) { signInResult = r; signInDone = true; });
-    ASSERT_TRUE (runUntil ([&] { return signInDone; }));
+    model.signIn (email, code, [&] (const ApiResult& r)
+                  { signInResult = r; signInDone = true; });
+    ASSERT_TRUE (runUntil ([&]
+                           { return signInDone; }));
     ASSERT_TRUE (signInResult.isSuccess()) << signInResult.error << " " << signInResult.message;
-    ASSERT_TRUE (runUntil ([&] { return model.getBusy() == 0 && model.isCatalogueLoaded(); }));
+    ASSERT_TRUE (runUntil ([&]
+                           { return model.getBusy() == 0 && model.isCatalogueLoaded(); }));
 }
 } // namespace dorva::test

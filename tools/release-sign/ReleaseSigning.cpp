@@ -16,127 +16,127 @@ namespace orlvane::vendor
 {
 namespace
 {
-bool onlyCharacters (const std::string& text, const char* allowed)
-{
-    return text.find_first_not_of (allowed) == std::string::npos;
-}
-
-std::string lowerCase (std::string text)
-{
-    for (auto& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = (char) (c - 'A' + 'a');
-
-    return text;
-}
-
-bool sodiumReady()
-{
-    // sodium_init is safe to call from several threads and returns 1 once done
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-
-struct PkeyDeleter
-{
-    void operator() (EVP_PKEY* p) const { EVP_PKEY_free (p); }
-};
-struct BioDeleter
-{
-    void operator() (BIO* b) const { BIO_free (b); }
-};
-struct FileCloser
-{
-    void operator() (std::FILE* f) const { std::fclose (f); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
-using Bio = std::unique_ptr<BIO, BioDeleter>;
-
-KeyResult keyFromSeed (const std::uint8_t* seed, std::int32_t keyId)
-{
-    KeyResult result;
-
-    if (! sodiumReady())
+    bool onlyCharacters (const std::string& text, const char* allowed)
     {
-        result.error = "libsodium could not be initialised";
+        return text.find_first_not_of (allowed) == std::string::npos;
+    }
+
+    std::string lowerCase (std::string text)
+    {
+        for (auto& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = (char) (c - 'A' + 'a');
+
+        return text;
+    }
+
+    bool sodiumReady()
+    {
+        // sodium_init is safe to call from several threads and returns 1 once done
+        static const bool ready = sodium_init() >= 0;
+        return ready;
+    }
+
+    struct PkeyDeleter
+    {
+        void operator() (EVP_PKEY* p) const { EVP_PKEY_free (p); }
+    };
+    struct BioDeleter
+    {
+        void operator() (BIO* b) const { BIO_free (b); }
+    };
+    struct FileCloser
+    {
+        void operator() (std::FILE* f) const { std::fclose (f); }
+    };
+    using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
+    using Bio = std::unique_ptr<BIO, BioDeleter>;
+
+    KeyResult keyFromSeed (const std::uint8_t* seed, std::int32_t keyId)
+    {
+        KeyResult result;
+
+        if (! sodiumReady())
+        {
+            result.error = "libsodium could not be initialised";
+            return result;
+        }
+
+        SigningKey key;
+        key.keyId = keyId;
+        std::memcpy (key.seed.data(), seed, key.seed.size());
+
+        if (crypto_sign_seed_keypair (key.publicKey.data(), key.secretKey.data(), key.seed.data()) != 0)
+        {
+            result.error = "the key pair could not be derived";
+            return result;
+        }
+
+        result.key = key;
         return result;
     }
 
-    SigningKey key;
-    key.keyId = keyId;
-    std::memcpy (key.seed.data(), seed, key.seed.size());
-
-    if (crypto_sign_seed_keypair (key.publicKey.data(), key.secretKey.data(), key.seed.data()) != 0)
+    /** Writes a new file readable by its owner only; never replaces an existing one. */
+    std::string writeNewPrivateFile (const std::string& path, const std::string& content, mode_t mode)
     {
-        result.error = "the key pair could not be derived";
-        return result;
-    }
+        const auto temp = path + ".tmp" + std::to_string ((long) getpid());
+        const int fd = ::open (temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 
-    result.key = key;
-    return result;
-}
+        if (fd < 0)
+            return "cannot create " + temp + ": " + std::strerror (errno);
 
-/** Writes a new file readable by its owner only; never replaces an existing one. */
-std::string writeNewPrivateFile (const std::string& path, const std::string& content, mode_t mode)
-{
-    const auto temp = path + ".tmp" + std::to_string ((long) getpid());
-    const int fd = ::open (temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        bool ok = true;
+        std::size_t written = 0;
 
-    if (fd < 0)
-        return "cannot create " + temp + ": " + std::strerror (errno);
+        while (ok && written < content.size())
+        {
+            const auto n = ::write (fd, content.data() + written, content.size() - written);
 
-    bool ok = true;
-    std::size_t written = 0;
+            if (n < 0 && errno == EINTR)
+                continue;
 
-    while (ok && written < content.size())
-    {
-        const auto n = ::write (fd, content.data() + written, content.size() - written);
+            ok = n > 0;
+            written += n > 0 ? (std::size_t) n : 0;
+        }
 
-        if (n < 0 && errno == EINTR)
-            continue;
+        ok = ::fsync (fd) == 0 && ok;
+        ok = ::close (fd) == 0 && ok;
 
-        ok = n > 0;
-        written += n > 0 ? (std::size_t) n : 0;
-    }
+        if (! ok)
+        {
+            ::unlink (temp.c_str());
+            return "cannot write " + temp;
+        }
 
-    ok = ::fsync (fd) == 0 && ok;
-    ok = ::close (fd) == 0 && ok;
+        // link fails when the target exists, so an existing key is never replaced
+        if (::link (temp.c_str(), path.c_str()) != 0)
+        {
+            const auto why = std::string (std::strerror (errno));
+            ::unlink (temp.c_str());
+            return "cannot create " + path + ": " + why;
+        }
 
-    if (! ok)
-    {
         ::unlink (temp.c_str());
-        return "cannot write " + temp;
+        return {};
     }
 
-    // link fails when the target exists, so an existing key is never replaced
-    if (::link (temp.c_str(), path.c_str()) != 0)
+    std::string pemOf (EVP_PKEY* pkey, bool privatePart)
     {
-        const auto why = std::string (std::strerror (errno));
-        ::unlink (temp.c_str());
-        return "cannot create " + path + ": " + why;
+        Bio bio (BIO_new (BIO_s_mem()));
+
+        if (bio == nullptr)
+            return {};
+
+        const int ok = privatePart ? PEM_write_bio_PrivateKey (bio.get(), pkey, nullptr, nullptr, 0, nullptr, nullptr)
+                                   : PEM_write_bio_PUBKEY (bio.get(), pkey);
+
+        if (ok != 1)
+            return {};
+
+        char* data = nullptr;
+        const long size = BIO_get_mem_data (bio.get(), &data);
+        return size > 0 ? std::string (data, (std::size_t) size) : std::string();
     }
-
-    ::unlink (temp.c_str());
-    return {};
-}
-
-std::string pemOf (EVP_PKEY* pkey, bool privatePart)
-{
-    Bio bio (BIO_new (BIO_s_mem()));
-
-    if (bio == nullptr)
-        return {};
-
-    const int ok = privatePart ? PEM_write_bio_PrivateKey (bio.get(), pkey, nullptr, nullptr, 0, nullptr, nullptr)
-                               : PEM_write_bio_PUBKEY (bio.get(), pkey);
-
-    if (ok != 1)
-        return {};
-
-    char* data = nullptr;
-    const long size = BIO_get_mem_data (bio.get(), &data);
-    return size > 0 ? std::string (data, (std::size_t) size) : std::string();
-}
 } // namespace
 
 SigningKey::~SigningKey()
@@ -372,8 +372,7 @@ bool verifyRelease (const std::array<std::uint8_t, 32>& publicKey,
     std::array<std::uint8_t, crypto_sign_BYTES> bytes {};
     std::size_t size = 0;
 
-    if (sodium_base642bin (bytes.data(), bytes.size(), signature.data(), signature.size(), nullptr, &size, nullptr,
-                           sodium_base64_VARIANT_URLSAFE_NO_PADDING)
+    if (sodium_base642bin (bytes.data(), bytes.size(), signature.data(), signature.size(), nullptr, &size, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING)
             != 0
         || size != bytes.size())
         return false;

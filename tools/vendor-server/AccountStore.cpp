@@ -11,37 +11,37 @@ namespace orlvane::vendor
 {
 namespace
 {
-std::string tokenHash (const std::string& token)
-{
-    unsigned char hash[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256 (hash, (const unsigned char*) token.data(), token.size());
-    return toHex (hash, sizeof (hash));
-}
+    std::string tokenHash (const std::string& token)
+    {
+        unsigned char hash[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256 (hash, (const unsigned char*) token.data(), token.size());
+        return toHex (hash, sizeof (hash));
+    }
 
-std::string newToken (const std::string& prefix)
-{
-    unsigned char bytes[32];
-    randombytes_buf (bytes, sizeof (bytes));
-    return prefix + toBase64Url (bytes, sizeof (bytes));
-}
+    std::string newToken (const std::string& prefix)
+    {
+        unsigned char bytes[32];
+        randombytes_buf (bytes, sizeof (bytes));
+        return prefix + toBase64Url (bytes, sizeof (bytes));
+    }
 
-std::string newCode()
-{
-    char text[8];
-    std::snprintf (text, sizeof (text), "%06u", (unsigned) randombytes_uniform (1000000));
-    return text;
-}
+    std::string newCode()
+    {
+        char text[8];
+        std::snprintf (text, sizeof (text), "%06u", (unsigned) randombytes_uniform (1000000));
+        return text;
+    }
 
-bool sameText (const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && sodium_memcmp (a.data(), b.data(), a.size()) == 0;
-}
+    bool sameText (const std::string& a, const std::string& b)
+    {
+        return a.size() == b.size() && sodium_memcmp (a.data(), b.data(), a.size()) == 0;
+    }
 
-std::int64_t integerOr (const Json& object, const char* name, std::int64_t fallback)
-{
-    const auto* m = member (object, name);
-    return m != nullptr && m->is_number_integer() ? m->get<std::int64_t>() : fallback;
-}
+    std::int64_t integerOr (const Json& object, const char* name, std::int64_t fallback)
+    {
+        const auto* m = member (object, name);
+        return m != nullptr && m->is_number_integer() ? m->get<std::int64_t>() : fallback;
+    }
 } // namespace
 
 std::string AccountStore::normalisedEmail (const std::string& email)
@@ -112,9 +112,7 @@ std::string AccountStore::open (const std::string& dataFolder, const std::string
             {
                 for (const auto& [hash, item] : stored->items())
                 {
-                    Session s { textOr (item, "email"), textOr (item, "machine"), textOr (item, "machine_name"),
-                                textOr (item, "os"), textOr (item, "app_version"),
-                                integerOr (item, "created_at", 0), integerOr (item, "last_used_at", 0) };
+                    Session s { textOr (item, "email"), textOr (item, "machine"), textOr (item, "machine_name"), textOr (item, "os"), textOr (item, "app_version"), integerOr (item, "created_at", 0), integerOr (item, "last_used_at", 0) };
 
                     if (! s.email.empty() && hash.size() == 64)
                         sessions[hash] = s;

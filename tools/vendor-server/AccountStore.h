@@ -24,11 +24,11 @@ struct MachineInfo
 
 struct StoreLimits
 {
-    int codesPerWindow = 5;          // code requests per address within the window
-    int failuresPerWindow = 10;      // wrong sign-ins per address within the window
-    std::int64_t window = 15 * 60;   // seconds
+    int codesPerWindow = 5; // code requests per address within the window
+    int failuresPerWindow = 10; // wrong sign-ins per address within the window
+    std::int64_t window = 15 * 60; // seconds
     std::int64_t codeLifetime = 15 * 60;
-    int wrongAttemptsPerCode = 5;    // a code is used up after this many wrong tries
+    int wrongAttemptsPerCode = 5; // a code is used up after this many wrong tries
     std::int64_t sessionLifetime = 90 * 24 * 3600; // since the session's last use
 };
 
@@ -124,9 +124,9 @@ private:
     std::string statePath, prefix;
     StoreLimits limits;
     bool openSignUp = true;
-    std::map<std::string, StoredAccount> accounts;   // by normalised e-mail
-    std::map<std::string, Session> sessions;         // by SHA-256 of the token
-    std::map<std::string, PendingCode> codes;        // by normalised e-mail
+    std::map<std::string, StoredAccount> accounts; // by normalised e-mail
+    std::map<std::string, Session> sessions; // by SHA-256 of the token
+    std::map<std::string, PendingCode> codes; // by normalised e-mail
     std::map<std::string, std::deque<std::int64_t>> codeRequests, failures;
 };
 } // namespace orlvane::vendor

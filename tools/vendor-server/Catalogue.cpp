@@ -11,360 +11,362 @@ namespace orlvane::vendor
 {
 namespace
 {
-bool onlyCharacters (const std::string& text, const char* allowed)
-{
-    return text.find_first_not_of (allowed) == std::string::npos;
-}
-
-/** Every byte but the unreserved characters of RFC 3986 as %XX, so names with blanks make valid addresses. */
-std::string percentEncoded (const std::string& text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string result;
-
-    for (const auto c : text)
+    bool onlyCharacters (const std::string& text, const char* allowed)
     {
-        const auto b = (unsigned char) c;
-
-        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~')
-        {
-            result += c;
-        }
-        else
-        {
-            result += '%';
-            result += digits[b >> 4];
-            result += digits[b & 15];
-        }
+        return text.find_first_not_of (allowed) == std::string::npos;
     }
 
-    return result;
-}
-
-bool isDate (const std::string& date)
-{
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-')
-        return false;
-
-    for (std::size_t i : { 0, 1, 2, 3, 5, 6, 8, 9 })
-        if (date[i] < '0' || date[i] > '9')
-            return false;
-
-    return true;
-}
-
-bool isAccent (const std::string& accent)
-{
-    return accent.empty() || (accent.size() == 7 && accent[0] == '#' && onlyCharacters (accent.substr (1), "0123456789abcdefABCDEF"));
-}
-
-bool isRegularFile (const std::string& path)
-{
-    struct stat info {};
-    return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
-}
-
-/** Reads a localised text: a string for every language, or an object of language: text. */
-bool readText (const Json& definition, const char* name, LocalisedText& text, std::string& error, const std::string& where)
-{
-    const auto* value = member (definition, name);
-
-    if (value == nullptr || value->is_null())
-        return true;
-
-    if (value->is_string())
+    /** Every byte but the unreserved characters of RFC 3986 as %XX, so names with blanks make valid addresses. */
+    std::string percentEncoded (const std::string& text)
     {
-        text.byLanguage["en"] = value->get<std::string>();
-        return true;
-    }
+        static const char digits[] = "0123456789ABCDEF";
+        std::string result;
 
-    if (value->is_object())
-    {
-        for (const auto& [language, item] : value->items())
+        for (const auto c : text)
         {
-            if (! item.is_string())
+            const auto b = (unsigned char) c;
+
+            if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~')
             {
-                error = where + ": \"" + name + "\" in " + language + " is not a text";
-                return false;
+                result += c;
             }
-
-            text.byLanguage[language] = item.get<std::string>();
+            else
+            {
+                result += '%';
+                result += digits[b >> 4];
+                result += digits[b & 15];
+            }
         }
+
+        return result;
+    }
+
+    bool isDate (const std::string& date)
+    {
+        if (date.size() != 10 || date[4] != '-' || date[7] != '-')
+            return false;
+
+        for (std::size_t i : { 0, 1, 2, 3, 5, 6, 8, 9 })
+            if (date[i] < '0' || date[i] > '9')
+                return false;
 
         return true;
     }
 
-    error = where + ": \"" + name + "\" must be a text or an object of texts by language";
-    return false;
-}
-
-bool readTextList (const Json& definition, const char* name, LocalisedList& list, std::string& error, const std::string& where)
-{
-    const auto* value = member (definition, name);
-
-    if (value == nullptr || value->is_null())
-        return true;
-
-    const auto readArray = [&] (const Json& array, const std::string& language)
+    bool isAccent (const std::string& accent)
     {
-        if (! array.is_array())
-            return false;
+        return accent.empty() || (accent.size() == 7 && accent[0] == '#' && onlyCharacters (accent.substr (1), "0123456789abcdefABCDEF"));
+    }
 
-        auto& items = list.byLanguage[language];
-
-        for (const auto& item : array)
+    bool isRegularFile (const std::string& path)
+    {
+        struct stat info
         {
-            if (! item.is_string())
-                return false;
+        };
+        return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+    }
 
-            items.push_back (item.get<std::string>());
-        }
-
-        return true;
-    };
-
-    if (value->is_array() && readArray (*value, "en"))
-        return true;
-
-    if (value->is_object())
+    /** Reads a localised text: a string for every language, or an object of language: text. */
+    bool readText (const Json& definition, const char* name, LocalisedText& text, std::string& error, const std::string& where)
     {
-        bool ok = true;
+        const auto* value = member (definition, name);
 
-        for (const auto& [language, item] : value->items())
-            ok = ok && readArray (item, language);
-
-        if (ok)
+        if (value == nullptr || value->is_null())
             return true;
-    }
 
-    error = where + ": \"" + name + "\" must be a list of texts or an object of such lists by language";
-    return false;
-}
-
-bool readRelease (const Json& definition,
-                  const std::string& platform,
-                  const std::string& dataFolder,
-                  const SigningKey& key,
-                  ReleaseDefinition& release,
-                  std::string& error,
-                  const std::string& where)
-{
-    if (! definition.is_object())
-    {
-        error = where + ": must be an object";
-        return false;
-    }
-
-    release.platform = platform;
-    release.version = textOr (definition, "version");
-    release.date = textOr (definition, "date");
-    release.published = boolOr (definition, "published", true);
-    release.fileName = textOr (definition, "file");
-
-    if (! readTextList (definition, "notes", release.notes, error, where))
-        return false;
-
-    if (! release.date.empty() && ! isDate (release.date))
-    {
-        error = where + ": \"date\" must be written YYYY-MM-DD";
-        return false;
-    }
-
-    if (! Catalogue::isServableFileName (release.fileName))
-    {
-        error = where + ": \"file\" must be the plain name of a file in files/";
-        return false;
-    }
-
-    const auto path = dataFolder + "/files/" + release.fileName;
-
-    if (! isRegularFile (path))
-    {
-        error = where + ": the installer file " + path + " is missing";
-        return false;
-    }
-
-    const auto digest = digestFile (path);
-
-    if (! digest.error.empty())
-    {
-        error = where + ": " + digest.error;
-        return false;
-    }
-
-    release.sha256 = digest.sha256;
-    release.size = digest.size;
-
-    if (release.size == 0)
-    {
-        error = where + ": the installer file " + path + " is empty";
-        return false;
-    }
-
-    release.keyId = key.keyId;
-    return true;
-}
-
-/** A release as readRelease reads it, signed for the product. */
-bool readSignedRelease (const Json& definition,
-                        const std::string& platform,
-                        const std::string& productCode,
-                        const std::string& dataFolder,
-                        const SigningKey& key,
-                        ReleaseDefinition& release,
-                        std::string& error,
-                        const std::string& where)
-{
-    if (! readRelease (definition, platform, dataFolder, key, release, error, where))
-        return false;
-
-    const auto signature = signRelease (key, { productCode, platform, release.version, release.sha256, release.size });
-
-    if (! signature.error.empty())
-    {
-        error = where + ": " + signature.error;
-        return false;
-    }
-
-    release.signature = signature.signature;
-    return true;
-}
-
-bool readProduct (const Json& definition,
-                  const std::string& dataFolder,
-                  const SigningKey& key,
-                  ProductDefinition& product,
-                  std::string& error,
-                  const std::string& where)
-{
-    if (! definition.is_object())
-    {
-        error = where + ": must be an object";
-        return false;
-    }
-
-    product.code = textOr (definition, "code");
-    const auto place = where + " (" + product.code + ")";
-
-    if (! Catalogue::isProductCode (product.code))
-    {
-        error = where + ": \"code\" must be 1 to 64 characters of a-z, 0-9 and -";
-        return false;
-    }
-
-    product.slug = textOr (definition, "slug", product.code);
-    product.type = textOr (definition, "type", "plugin");
-    product.status = textOr (definition, "status");
-    product.accent = textOr (definition, "accent");
-    product.image = textOr (definition, "image");
-    product.url = textOr (definition, "url", "/products/" + product.slug);
-
-    if (! isAccent (product.accent))
-    {
-        error = place + ": \"accent\" must be # followed by six hexadecimal digits";
-        return false;
-    }
-
-    if (const auto* category = member (definition, "category"); category != nullptr && ! category->is_null())
-    {
-        if (! category->is_object())
+        if (value->is_string())
         {
-            error = place + ": \"category\" must be an object with \"key\" and \"name\"";
-            return false;
+            text.byLanguage["en"] = value->get<std::string>();
+            return true;
         }
 
-        product.categoryKey = textOr (*category, "key");
-
-        if (! readText (*category, "name", product.categoryName, error, place + " category"))
-            return false;
-    }
-
-    if (! readText (definition, "name", product.name, error, place)
-        || ! readText (definition, "full_name", product.fullName, error, place)
-        || ! readText (definition, "kind", product.kind, error, place)
-        || ! readText (definition, "summary", product.summary, error, place))
-        return false;
-
-    if (const auto* releases = member (definition, "releases"); releases != nullptr && ! releases->is_null())
-    {
-        if (! releases->is_object())
+        if (value->is_object())
         {
-            error = place + ": \"releases\" must be an object of releases by platform";
-            return false;
-        }
-
-        for (const auto& [platform, item] : releases->items())
-        {
-            const auto releaseWhere = place + " release for " + platform;
-
-            if (! Catalogue::isPlatformWord (platform))
+            for (const auto& [language, item] : value->items())
             {
-                error = releaseWhere + ": the platform must be a lower-case word";
-                return false;
-            }
-
-            ReleaseDefinition release;
-
-            if (! readSignedRelease (item, platform, product.code, dataFolder, key, release, error, releaseWhere))
-                return false;
-
-            product.releases[platform] = release;
-        }
-    }
-
-    // further releases of a platform: served by name and offered only when a test asks for one
-    if (const auto* others = member (definition, "other_releases"); others != nullptr && ! others->is_null())
-    {
-        if (! others->is_object())
-        {
-            error = place + ": \"other_releases\" must be an object of lists of releases by platform";
-            return false;
-        }
-
-        for (const auto& [platform, list] : others->items())
-        {
-            const auto listWhere = place + " other release for " + platform;
-
-            if (! Catalogue::isPlatformWord (platform) || ! list.is_array())
-            {
-                error = listWhere + ": the platform must be a lower-case word and its releases a list";
-                return false;
-            }
-
-            for (const auto& item : list)
-            {
-                ReleaseDefinition release;
-
-                if (! readSignedRelease (item, platform, product.code, dataFolder, key, release, error, listWhere))
-                    return false;
-
-                if (product.release (platform, release.version) != nullptr)
+                if (! item.is_string())
                 {
-                    error = listWhere + ": version " + release.version + " is listed twice";
+                    error = where + ": \"" + name + "\" in " + language + " is not a text";
                     return false;
                 }
 
-                product.otherReleases.push_back (release);
+                text.byLanguage[language] = item.get<std::string>();
             }
+
+            return true;
         }
+
+        error = where + ": \"" + name + "\" must be a text or an object of texts by language";
+        return false;
     }
 
-    return true;
-}
+    bool readTextList (const Json& definition, const char* name, LocalisedList& list, std::string& error, const std::string& where)
+    {
+        const auto* value = member (definition, name);
 
-Json releaseAnswer (const ReleaseDefinition& release, const std::string& language)
-{
-    Json notes = Json::array();
+        if (value == nullptr || value->is_null())
+            return true;
 
-    for (const auto& note : release.notes.in (language))
-        notes.push_back (note);
+        const auto readArray = [&] (const Json& array, const std::string& language)
+        {
+            if (! array.is_array())
+                return false;
 
-    return Json { { "version", release.version },
-                  { "date", release.date },
-                  { "published", release.published },
-                  { "notes", notes },
-                  { "file", { { "name", release.fileName }, { "sha256", release.sha256 }, { "size", release.size } } } };
-}
+            auto& items = list.byLanguage[language];
+
+            for (const auto& item : array)
+            {
+                if (! item.is_string())
+                    return false;
+
+                items.push_back (item.get<std::string>());
+            }
+
+            return true;
+        };
+
+        if (value->is_array() && readArray (*value, "en"))
+            return true;
+
+        if (value->is_object())
+        {
+            bool ok = true;
+
+            for (const auto& [language, item] : value->items())
+                ok = ok && readArray (item, language);
+
+            if (ok)
+                return true;
+        }
+
+        error = where + ": \"" + name + "\" must be a list of texts or an object of such lists by language";
+        return false;
+    }
+
+    bool readRelease (const Json& definition,
+                      const std::string& platform,
+                      const std::string& dataFolder,
+                      const SigningKey& key,
+                      ReleaseDefinition& release,
+                      std::string& error,
+                      const std::string& where)
+    {
+        if (! definition.is_object())
+        {
+            error = where + ": must be an object";
+            return false;
+        }
+
+        release.platform = platform;
+        release.version = textOr (definition, "version");
+        release.date = textOr (definition, "date");
+        release.published = boolOr (definition, "published", true);
+        release.fileName = textOr (definition, "file");
+
+        if (! readTextList (definition, "notes", release.notes, error, where))
+            return false;
+
+        if (! release.date.empty() && ! isDate (release.date))
+        {
+            error = where + ": \"date\" must be written YYYY-MM-DD";
+            return false;
+        }
+
+        if (! Catalogue::isServableFileName (release.fileName))
+        {
+            error = where + ": \"file\" must be the plain name of a file in files/";
+            return false;
+        }
+
+        const auto path = dataFolder + "/files/" + release.fileName;
+
+        if (! isRegularFile (path))
+        {
+            error = where + ": the installer file " + path + " is missing";
+            return false;
+        }
+
+        const auto digest = digestFile (path);
+
+        if (! digest.error.empty())
+        {
+            error = where + ": " + digest.error;
+            return false;
+        }
+
+        release.sha256 = digest.sha256;
+        release.size = digest.size;
+
+        if (release.size == 0)
+        {
+            error = where + ": the installer file " + path + " is empty";
+            return false;
+        }
+
+        release.keyId = key.keyId;
+        return true;
+    }
+
+    /** A release as readRelease reads it, signed for the product. */
+    bool readSignedRelease (const Json& definition,
+                            const std::string& platform,
+                            const std::string& productCode,
+                            const std::string& dataFolder,
+                            const SigningKey& key,
+                            ReleaseDefinition& release,
+                            std::string& error,
+                            const std::string& where)
+    {
+        if (! readRelease (definition, platform, dataFolder, key, release, error, where))
+            return false;
+
+        const auto signature = signRelease (key, { productCode, platform, release.version, release.sha256, release.size });
+
+        if (! signature.error.empty())
+        {
+            error = where + ": " + signature.error;
+            return false;
+        }
+
+        release.signature = signature.signature;
+        return true;
+    }
+
+    bool readProduct (const Json& definition,
+                      const std::string& dataFolder,
+                      const SigningKey& key,
+                      ProductDefinition& product,
+                      std::string& error,
+                      const std::string& where)
+    {
+        if (! definition.is_object())
+        {
+            error = where + ": must be an object";
+            return false;
+        }
+
+        product.code = textOr (definition, "code");
+        const auto place = where + " (" + product.code + ")";
+
+        if (! Catalogue::isProductCode (product.code))
+        {
+            error = where + ": \"code\" must be 1 to 64 characters of a-z, 0-9 and -";
+            return false;
+        }
+
+        product.slug = textOr (definition, "slug", product.code);
+        product.type = textOr (definition, "type", "plugin");
+        product.status = textOr (definition, "status");
+        product.accent = textOr (definition, "accent");
+        product.image = textOr (definition, "image");
+        product.url = textOr (definition, "url", "/products/" + product.slug);
+
+        if (! isAccent (product.accent))
+        {
+            error = place + ": \"accent\" must be # followed by six hexadecimal digits";
+            return false;
+        }
+
+        if (const auto* category = member (definition, "category"); category != nullptr && ! category->is_null())
+        {
+            if (! category->is_object())
+            {
+                error = place + ": \"category\" must be an object with \"key\" and \"name\"";
+                return false;
+            }
+
+            product.categoryKey = textOr (*category, "key");
+
+            if (! readText (*category, "name", product.categoryName, error, place + " category"))
+                return false;
+        }
+
+        if (! readText (definition, "name", product.name, error, place)
+            || ! readText (definition, "full_name", product.fullName, error, place)
+            || ! readText (definition, "kind", product.kind, error, place)
+            || ! readText (definition, "summary", product.summary, error, place))
+            return false;
+
+        if (const auto* releases = member (definition, "releases"); releases != nullptr && ! releases->is_null())
+        {
+            if (! releases->is_object())
+            {
+                error = place + ": \"releases\" must be an object of releases by platform";
+                return false;
+            }
+
+            for (const auto& [platform, item] : releases->items())
+            {
+                const auto releaseWhere = place + " release for " + platform;
+
+                if (! Catalogue::isPlatformWord (platform))
+                {
+                    error = releaseWhere + ": the platform must be a lower-case word";
+                    return false;
+                }
+
+                ReleaseDefinition release;
+
+                if (! readSignedRelease (item, platform, product.code, dataFolder, key, release, error, releaseWhere))
+                    return false;
+
+                product.releases[platform] = release;
+            }
+        }
+
+        // further releases of a platform: served by name and offered only when a test asks for one
+        if (const auto* others = member (definition, "other_releases"); others != nullptr && ! others->is_null())
+        {
+            if (! others->is_object())
+            {
+                error = place + ": \"other_releases\" must be an object of lists of releases by platform";
+                return false;
+            }
+
+            for (const auto& [platform, list] : others->items())
+            {
+                const auto listWhere = place + " other release for " + platform;
+
+                if (! Catalogue::isPlatformWord (platform) || ! list.is_array())
+                {
+                    error = listWhere + ": the platform must be a lower-case word and its releases a list";
+                    return false;
+                }
+
+                for (const auto& item : list)
+                {
+                    ReleaseDefinition release;
+
+                    if (! readSignedRelease (item, platform, product.code, dataFolder, key, release, error, listWhere))
+                        return false;
+
+                    if (product.release (platform, release.version) != nullptr)
+                    {
+                        error = listWhere + ": version " + release.version + " is listed twice";
+                        return false;
+                    }
+
+                    product.otherReleases.push_back (release);
+                }
+            }
+        }
+
+        return true;
+    }
+
+    Json releaseAnswer (const ReleaseDefinition& release, const std::string& language)
+    {
+        Json notes = Json::array();
+
+        for (const auto& note : release.notes.in (language))
+            notes.push_back (note);
+
+        return Json { { "version", release.version },
+                      { "date", release.date },
+                      { "published", release.published },
+                      { "notes", notes },
+                      { "file", { { "name", release.fileName }, { "sha256", release.sha256 }, { "size", release.size } } } };
+    }
 } // namespace
 
 std::string LocalisedText::in (const std::string& language) const

@@ -46,7 +46,7 @@ struct ProductDefinition
     std::string code, slug, type, status, accent, image, url, categoryKey;
     LocalisedText categoryName, name, fullName, kind, summary;
     std::map<std::string, ReleaseDefinition> releases; // by platform word: the one the catalogue offers
-    std::vector<ReleaseDefinition> otherReleases;      // served too, offered only when a test asks
+    std::vector<ReleaseDefinition> otherReleases; // served too, offered only when a test asks
 
     bool staffOnly() const { return status == "hidden"; }
 

@@ -10,8 +10,8 @@ namespace orlvane::vendor
 {
 namespace
 {
-std::mutex consoleLock;
-std::atomic<bool> quietConsole { false };
+    std::mutex consoleLock;
+    std::atomic<bool> quietConsole { false };
 } // namespace
 
 void consoleLine (const std::string& text)

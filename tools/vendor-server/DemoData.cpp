@@ -12,204 +12,196 @@ namespace orlvane::vendor
 {
 namespace
 {
-Json texts (const char* en, const char* pl)
-{
-    return Json { { "en", en }, { "pl", pl } };
-}
+    Json texts (const char* en, const char* pl)
+    {
+        return Json { { "en", en }, { "pl", pl } };
+    }
 
-Json notes (std::initializer_list<const char*> en, std::initializer_list<const char*> pl)
-{
-    Json result { { "en", Json::array() }, { "pl", Json::array() } };
+    Json notes (std::initializer_list<const char*> en, std::initializer_list<const char*> pl)
+    {
+        Json result { { "en", Json::array() }, { "pl", Json::array() } };
 
-    for (const auto* n : en)
-        result["en"].push_back (n);
+        for (const auto* n : en)
+            result["en"].push_back (n);
 
-    for (const auto* n : pl)
-        result["pl"].push_back (n);
+        for (const auto* n : pl)
+            result["pl"].push_back (n);
 
-    return result;
-}
+        return result;
+    }
 
-Json release (const char* version, const char* date, const char* file, Json releaseNotes, bool published = true)
-{
-    return Json { { "version", version }, { "date", date }, { "published", published }, { "notes", std::move (releaseNotes) }, { "file", file } };
-}
+    Json release (const char* version, const char* date, const char* file, Json releaseNotes, bool published = true)
+    {
+        return Json { { "version", version }, { "date", date }, { "published", published }, { "notes", std::move (releaseNotes) }, { "file", file } };
+    }
 
-Json category (const char* key, const char* en, const char* pl)
-{
-    return Json { { "key", key }, { "name", texts (en, pl) } };
-}
+    Json category (const char* key, const char* en, const char* pl)
+    {
+        return Json { { "key", key }, { "name", texts (en, pl) } };
+    }
 
-struct DemoProduct
-{
-    Json definition;
-    int pictureStyle;
-    std::size_t installerSize; // per release file
-};
+    struct DemoProduct
+    {
+        Json definition;
+        int pictureStyle;
+        std::size_t installerSize; // per release file
+    };
 
-std::vector<DemoProduct> demoProducts()
-{
-    std::vector<DemoProduct> list;
+    std::vector<DemoProduct> demoProducts()
+    {
+        std::vector<DemoProduct> list;
 
-    list.push_back ({ Json { { "code", "aurora-reverb" },
-                             { "slug", "aurora-reverb" },
-                             { "type", "plugin" },
-                             { "status", "" },
-                             { "name", "Aurora Reverb" },
-                             { "full_name", "Orlvane Aurora Reverb" },
-                             { "kind", texts ("Algorithmic reverb", "Pogłos algorytmiczny") },
-                             { "category", category ("reverb", "Reverb", "Pogłos") },
-                             { "summary", texts ("Lush halls, tight rooms and shimmering plates from one clear panel, with a freeze button for endless tails.",
-                                                 "Przestronne sale, ciasne pokoje i lśniące płyty w jednym przejrzystym panelu, z przyciskiem zamrożenia dla nieskończonych ogonów.") },
-                             { "image", "aurora-reverb.png" },
-                             { "accent", "#5b8def" },
-                             { "releases",
-                               { { "windows", release ("2.1.0", "2024-03-12", "AuroraReverb-2.1.0-Setup.exe", notes ({ "New shimmer mode.", "Lower CPU use at high sample rates." }, { "Nowy tryb shimmer.", "Mniejsze użycie procesora przy wysokich częstotliwościach próbkowania." })) },
-                                 { "macos", release ("2.1.0", "2024-03-12", "AuroraReverb-2.1.0.pkg", notes ({ "New shimmer mode." }, { "Nowy tryb shimmer." })) } } } },
-                      0,
-                      96 * 1024 });
+        list.push_back ({ Json { { "code", "aurora-reverb" },
+                                 { "slug", "aurora-reverb" },
+                                 { "type", "plugin" },
+                                 { "status", "" },
+                                 { "name", "Aurora Reverb" },
+                                 { "full_name", "Orlvane Aurora Reverb" },
+                                 { "kind", texts ("Algorithmic reverb", "Pogłos algorytmiczny") },
+                                 { "category", category ("reverb", "Reverb", "Pogłos") },
+                                 { "summary", texts ("Lush halls, tight rooms and shimmering plates from one clear panel, with a freeze button for endless tails.", "Przestronne sale, ciasne pokoje i lśniące płyty w jednym przejrzystym panelu, z przyciskiem zamrożenia dla nieskończonych ogonów.") },
+                                 { "image", "aurora-reverb.png" },
+                                 { "accent", "#5b8def" },
+                                 { "releases",
+                                   { { "windows", release ("2.1.0", "2024-03-12", "AuroraReverb-2.1.0-Setup.exe", notes ({ "New shimmer mode.", "Lower CPU use at high sample rates." }, { "Nowy tryb shimmer.", "Mniejsze użycie procesora przy wysokich częstotliwościach próbkowania." })) },
+                                     { "macos", release ("2.1.0", "2024-03-12", "AuroraReverb-2.1.0.pkg", notes ({ "New shimmer mode." }, { "Nowy tryb shimmer." })) } } } },
+                          0,
+                          96 * 1024 });
 
-    list.push_back ({ Json { { "code", "ember-drive" },
-                             { "slug", "ember-drive" },
-                             { "type", "plugin" },
-                             { "status", "" },
-                             { "name", "Ember Drive" },
-                             { "full_name", "Orlvane Ember Drive" },
-                             { "kind", texts ("Tape and tube saturation", "Saturacja taśmowa i lampowa") },
-                             { "category", category ("saturation", "Saturation", "Saturacja") },
-                             { "summary", texts ("Warmth from a gentle glow to a full burn: three circuits, a tone tilt and an output that always matches the input level.",
-                                                 "Ciepło od delikatnego żaru po pełny ogień: trzy obwody, pochylenie barwy i wyjście zawsze dopasowane do poziomu wejścia.") },
-                             { "image", "ember-drive.png" },
-                             { "accent", "#f25f3a" },
-                             { "releases", { { "windows", release ("1.4.2", "2024-01-30", "EmberDrive-1.4.2-Setup.exe", notes ({ "Fixes a click when bypassing." }, { "Usuwa trzask przy omijaniu efektu." })) } } } },
-                      1,
-                      72 * 1024 });
+        list.push_back ({ Json { { "code", "ember-drive" },
+                                 { "slug", "ember-drive" },
+                                 { "type", "plugin" },
+                                 { "status", "" },
+                                 { "name", "Ember Drive" },
+                                 { "full_name", "Orlvane Ember Drive" },
+                                 { "kind", texts ("Tape and tube saturation", "Saturacja taśmowa i lampowa") },
+                                 { "category", category ("saturation", "Saturation", "Saturacja") },
+                                 { "summary", texts ("Warmth from a gentle glow to a full burn: three circuits, a tone tilt and an output that always matches the input level.", "Ciepło od delikatnego żaru po pełny ogień: trzy obwody, pochylenie barwy i wyjście zawsze dopasowane do poziomu wejścia.") },
+                                 { "image", "ember-drive.png" },
+                                 { "accent", "#f25f3a" },
+                                 { "releases", { { "windows", release ("1.4.2", "2024-01-30", "EmberDrive-1.4.2-Setup.exe", notes ({ "Fixes a click when bypassing." }, { "Usuwa trzask przy omijaniu efektu." })) } } } },
+                          1,
+                          72 * 1024 });
 
-    list.push_back ({ Json { { "code", "tidal-delay" },
-                             { "slug", "tidal-delay" },
-                             { "type", "plugin" },
-                             { "status", "" },
-                             { "name", "Tidal Delay" },
-                             { "full_name", "Orlvane Tidal Delay" },
-                             { "kind", texts ("Modulated stereo delay", "Modulowane opóźnienie stereo") },
-                             { "category", category ("delay", "Delay", "Opóźnienie") },
-                             { "summary", texts ("Echoes that drift like the tide: tempo-synced taps, wow and flutter, and a ducker that keeps the vocal in front.",
-                                                 "Echa dryfujące jak przypływ: repetycje zsynchronizowane z tempem, kołysanie i drżenie oraz ducker, który trzyma wokal z przodu.") },
-                             { "image", "tidal-delay.png" },
-                             { "accent", "#2ec4b6" },
-                             { "releases", { { "windows", release ("3.0.1", "2024-04-02", "Tidal Delay 3.0.1 Setup (x64).exe", notes ({ "Ping-pong mode.", "Presets from the 2.x series are kept." }, { "Tryb ping-pong.", "Presety z serii 2.x są zachowane." })) } } } },
-                      2,
-                      128 * 1024 });
+        list.push_back ({ Json { { "code", "tidal-delay" },
+                                 { "slug", "tidal-delay" },
+                                 { "type", "plugin" },
+                                 { "status", "" },
+                                 { "name", "Tidal Delay" },
+                                 { "full_name", "Orlvane Tidal Delay" },
+                                 { "kind", texts ("Modulated stereo delay", "Modulowane opóźnienie stereo") },
+                                 { "category", category ("delay", "Delay", "Opóźnienie") },
+                                 { "summary", texts ("Echoes that drift like the tide: tempo-synced taps, wow and flutter, and a ducker that keeps the vocal in front.", "Echa dryfujące jak przypływ: repetycje zsynchronizowane z tempem, kołysanie i drżenie oraz ducker, który trzyma wokal z przodu.") },
+                                 { "image", "tidal-delay.png" },
+                                 { "accent", "#2ec4b6" },
+                                 { "releases", { { "windows", release ("3.0.1", "2024-04-02", "Tidal Delay 3.0.1 Setup (x64).exe", notes ({ "Ping-pong mode.", "Presets from the 2.x series are kept." }, { "Tryb ping-pong.", "Presety z serii 2.x są zachowane." })) } } } },
+                          2,
+                          128 * 1024 });
 
-    list.push_back ({ Json { { "code", "vela-synth" },
-                             { "slug", "vela-synth" },
-                             { "type", "plugin" },
-                             { "status", "" },
-                             { "name", "Vela" },
-                             { "full_name", "Orlvane Vela Wavetable Synthesiser" },
-                             { "kind", texts ("Wavetable synthesiser", "Syntezator tablicowy") },
-                             { "category", category ("instrument", "Instruments", "Instrumenty") },
-                             { "summary", texts ("Two wavetable oscillators, a sub, a morphing filter and 400 presets for pads, basses and leads.",
-                                                 "Dwa oscylatory tablicowe, sub, przenikający filtr i 400 presetów na plamy, basy i partie solowe.") },
-                             { "image", "vela-synth.png" },
-                             { "accent", "#9b5de5" },
-                             { "releases", { { "windows", release ("1.0.0", "2023-11-20", "Vela-1.0.0-Setup.exe", notes ({ "First release." }, { "Pierwsze wydanie." })) } } } },
-                      3,
-                      160 * 1024 });
+        list.push_back ({ Json { { "code", "vela-synth" },
+                                 { "slug", "vela-synth" },
+                                 { "type", "plugin" },
+                                 { "status", "" },
+                                 { "name", "Vela" },
+                                 { "full_name", "Orlvane Vela Wavetable Synthesiser" },
+                                 { "kind", texts ("Wavetable synthesiser", "Syntezator tablicowy") },
+                                 { "category", category ("instrument", "Instruments", "Instrumenty") },
+                                 { "summary", texts ("Two wavetable oscillators, a sub, a morphing filter and 400 presets for pads, basses and leads.", "Dwa oscylatory tablicowe, sub, przenikający filtr i 400 presetów na plamy, basy i partie solowe.") },
+                                 { "image", "vela-synth.png" },
+                                 { "accent", "#9b5de5" },
+                                 { "releases", { { "windows", release ("1.0.0", "2023-11-20", "Vela-1.0.0-Setup.exe", notes ({ "First release." }, { "Pierwsze wydanie." })) } } } },
+                          3,
+                          160 * 1024 });
 
-    list.push_back ({ Json { { "code", "loom-studio" },
-                             { "slug", "loom-studio" },
-                             { "type", "app" },
-                             { "status", "" },
-                             { "name", "Loom Studio" },
-                             { "full_name", "Orlvane Loom Studio" },
-                             { "kind", texts ("Sample editor", "Edytor sampli") },
-                             { "category", category ("apps", "Applications", "Aplikacje") },
-                             { "summary", texts ("Cut, loop and weave samples into kits, with batch export for every format your sampler reads.",
-                                                 "Tnij, zapętlaj i splataj sample w zestawy, z eksportem wsadowym do każdego formatu, który czyta Twój sampler.") },
-                             { "image", "loom-studio.png" },
-                             { "accent", "#f2b134" },
-                             { "releases", { { "windows", release ("5.2.0", "2024-02-14", "LoomStudio-5.2.0-Setup.exe", notes ({ "Batch export.", "Dark theme follows Windows." }, { "Eksport wsadowy.", "Ciemny motyw podąża za Windows." })) } } } },
-                      4,
-                      200 * 1024 });
+        list.push_back ({ Json { { "code", "loom-studio" },
+                                 { "slug", "loom-studio" },
+                                 { "type", "app" },
+                                 { "status", "" },
+                                 { "name", "Loom Studio" },
+                                 { "full_name", "Orlvane Loom Studio" },
+                                 { "kind", texts ("Sample editor", "Edytor sampli") },
+                                 { "category", category ("apps", "Applications", "Aplikacje") },
+                                 { "summary", texts ("Cut, loop and weave samples into kits, with batch export for every format your sampler reads.", "Tnij, zapętlaj i splataj sample w zestawy, z eksportem wsadowym do każdego formatu, który czyta Twój sampler.") },
+                                 { "image", "loom-studio.png" },
+                                 { "accent", "#f2b134" },
+                                 { "releases", { { "windows", release ("5.2.0", "2024-02-14", "LoomStudio-5.2.0-Setup.exe", notes ({ "Batch export.", "Dark theme follows Windows." }, { "Eksport wsadowy.", "Ciemny motyw podąża za Windows." })) } } } },
+                          4,
+                          200 * 1024 });
 
-    list.push_back ({ Json { { "code", "meridian-eq" },
-                             { "slug", "meridian-eq" },
-                             { "type", "plugin" },
-                             { "status", "coming-soon" },
-                             { "name", "Meridian EQ" },
-                             { "full_name", "Orlvane Meridian Dynamic EQ" },
-                             { "kind", texts ("Dynamic equaliser", "Korektor dynamiczny") },
-                             { "category", category ("eq", "Equaliser", "Korektor") },
-                             { "summary", texts ("Eight dynamic bands that only act when the music asks for it. Coming this summer.",
-                                                 "Osiem dynamicznych pasm, które działają tylko wtedy, gdy muzyka tego wymaga. Już tego lata.") },
-                             { "image", "meridian-eq.png" },
-                             { "accent", "#4cc9f0" } },
-                      5,
-                      0 });
+        list.push_back ({ Json { { "code", "meridian-eq" },
+                                 { "slug", "meridian-eq" },
+                                 { "type", "plugin" },
+                                 { "status", "coming-soon" },
+                                 { "name", "Meridian EQ" },
+                                 { "full_name", "Orlvane Meridian Dynamic EQ" },
+                                 { "kind", texts ("Dynamic equaliser", "Korektor dynamiczny") },
+                                 { "category", category ("eq", "Equaliser", "Korektor") },
+                                 { "summary", texts ("Eight dynamic bands that only act when the music asks for it. Coming this summer.", "Osiem dynamicznych pasm, które działają tylko wtedy, gdy muzyka tego wymaga. Już tego lata.") },
+                                 { "image", "meridian-eq.png" },
+                                 { "accent", "#4cc9f0" } },
+                          5,
+                          0 });
 
-    list.push_back ({ Json { { "code", "quarry-lab" },
-                             { "slug", "quarry-lab" },
-                             { "type", "plugin" },
-                             { "status", "hidden" },
-                             { "name", "Quarry Lab" },
-                             { "full_name", "Orlvane Quarry Lab (staff preview)" },
-                             { "kind", texts ("Experimental granular processor", "Eksperymentalny procesor granularny") },
-                             { "category", category ("utility", "Utilities", "Narzędzia") },
-                             { "summary", texts ("A granular playground for the team to try before anyone else. Not for customers yet.",
-                                                 "Granularny plac zabaw dla zespołu, do wypróbowania przed wszystkimi. Jeszcze nie dla klientów.") },
-                             { "image", "quarry-lab.png" },
-                             { "accent", "#8d99ae" },
-                             { "releases", { { "windows", release ("0.9.0-beta", "2024-04-20", "QuarryLab-0.9.0-beta-Setup.exe", notes ({ "Staff preview." }, { "Wersja podglądowa dla zespołu." }), false) } } } },
-                      6,
-                      48 * 1024 });
+        list.push_back ({ Json { { "code", "quarry-lab" },
+                                 { "slug", "quarry-lab" },
+                                 { "type", "plugin" },
+                                 { "status", "hidden" },
+                                 { "name", "Quarry Lab" },
+                                 { "full_name", "Orlvane Quarry Lab (staff preview)" },
+                                 { "kind", texts ("Experimental granular processor", "Eksperymentalny procesor granularny") },
+                                 { "category", category ("utility", "Utilities", "Narzędzia") },
+                                 { "summary", texts ("A granular playground for the team to try before anyone else. Not for customers yet.", "Granularny plac zabaw dla zespołu, do wypróbowania przed wszystkimi. Jeszcze nie dla klientów.") },
+                                 { "image", "quarry-lab.png" },
+                                 { "accent", "#8d99ae" },
+                                 { "releases", { { "windows", release ("0.9.0-beta", "2024-04-20", "QuarryLab-0.9.0-beta-Setup.exe", notes ({ "Staff preview." }, { "Wersja podglądowa dla zespołu." }), false) } } } },
+                          6,
+                          48 * 1024 });
 
-    list.push_back ({ Json { { "code", "harbor-tuner" },
-                             { "slug", "harbor-tuner" },
-                             { "type", "app" },
-                             { "status", "" },
-                             { "name", "Harbor Tuner" },
-                             { "full_name", "Orlvane Harbor Tuner" },
-                             { "kind", texts ("Tuner and analyser", "Stroik i analizator") },
-                             { "category", category ("apps", "Applications", "Aplikacje") },
-                             { "summary", texts ("A strobe tuner and spectrum analyser for the studio wall. Available for macOS only.",
-                                                 "Stroik stroboskopowy i analizator widma na ścianę studia. Dostępny tylko dla macOS.") },
-                             { "image", "harbor-tuner.png" },
-                             { "accent", "#90be6d" },
-                             { "releases", { { "macos", release ("1.2.0", "2023-09-05", "HarborTuner-1.2.0.pkg", notes ({ "Strobe view." }, { "Widok stroboskopowy." })) } } } },
-                      7,
-                      64 * 1024 });
+        list.push_back ({ Json { { "code", "harbor-tuner" },
+                                 { "slug", "harbor-tuner" },
+                                 { "type", "app" },
+                                 { "status", "" },
+                                 { "name", "Harbor Tuner" },
+                                 { "full_name", "Orlvane Harbor Tuner" },
+                                 { "kind", texts ("Tuner and analyser", "Stroik i analizator") },
+                                 { "category", category ("apps", "Applications", "Aplikacje") },
+                                 { "summary", texts ("A strobe tuner and spectrum analyser for the studio wall. Available for macOS only.", "Stroik stroboskopowy i analizator widma na ścianę studia. Dostępny tylko dla macOS.") },
+                                 { "image", "harbor-tuner.png" },
+                                 { "accent", "#90be6d" },
+                                 { "releases", { { "macos", release ("1.2.0", "2023-09-05", "HarborTuner-1.2.0.pkg", notes ({ "Strobe view." }, { "Widok stroboskopowy." })) } } } },
+                          7,
+                          64 * 1024 });
 
-    return list;
-}
+        return list;
+    }
 
-Json demoManager()
-{
-    return Json { { "code", "orlvane-audio-manager" },
-                  { "name", "Orlvane Audio Manager" },
-                  { "releases", { { "windows", release ("1.0.0.4", "2024-04-25", "OrlvaneAudioManager-1.0.0.4-Setup.exe", notes ({ "The current release." }, { "Bieżące wydanie." })) } } } };
-}
+    Json demoManager()
+    {
+        return Json { { "code", "orlvane-audio-manager" },
+                      { "name", "Orlvane Audio Manager" },
+                      { "releases", { { "windows", release ("1.0.0.4", "2024-04-25", "OrlvaneAudioManager-1.0.0.4-Setup.exe", notes ({ "The current release." }, { "Bieżące wydanie." })) } } } };
+    }
 
-struct Rgb
-{
-    float r, g, b;
-};
+    struct Rgb
+    {
+        float r, g, b;
+    };
 
-Rgb parseAccent (const std::string& accent)
-{
-    unsigned value = 0xf28c38;
+    Rgb parseAccent (const std::string& accent)
+    {
+        unsigned value = 0xf28c38;
 
-    if (accent.size() == 7 && accent[0] == '#')
-        value = (unsigned) std::stoul (accent.substr (1), nullptr, 16);
+        if (accent.size() == 7 && accent[0] == '#')
+            value = (unsigned) std::stoul (accent.substr (1), nullptr, 16);
 
-    return { (float) ((value >> 16) & 255) / 255.0f, (float) ((value >> 8) & 255) / 255.0f, (float) (value & 255) / 255.0f };
-}
+        return { (float) ((value >> 16) & 255) / 255.0f, (float) ((value >> 8) & 255) / 255.0f, (float) (value & 255) / 255.0f };
+    }
 
-/** A soft edge: 1 inside, 0 outside, a one-pixel ramp between. */
-float coverage (float distanceOutside)
-{
-    return std::clamp (0.5f - distanceOutside, 0.0f, 1.0f);
-}
+    /** A soft edge: 1 inside, 0 outside, a one-pixel ramp between. */
+    float coverage (float distanceOutside)
+    {
+        return std::clamp (0.5f - distanceOutside, 0.0f, 1.0f);
+    }
 } // namespace
 
 std::string demoPicture (const std::string& accent, int style)

@@ -12,25 +12,25 @@ namespace orlvane::vendor
 {
 namespace
 {
-bool writeAll (int fd, const std::string& content)
-{
-    std::size_t written = 0;
-
-    while (written < content.size())
+    bool writeAll (int fd, const std::string& content)
     {
-        const auto n = ::write (fd, content.data() + written, content.size() - written);
+        std::size_t written = 0;
 
-        if (n < 0 && errno == EINTR)
-            continue;
+        while (written < content.size())
+        {
+            const auto n = ::write (fd, content.data() + written, content.size() - written);
 
-        if (n <= 0)
-            return false;
+            if (n < 0 && errno == EINTR)
+                continue;
 
-        written += (std::size_t) n;
+            if (n <= 0)
+                return false;
+
+            written += (std::size_t) n;
+        }
+
+        return true;
     }
-
-    return true;
-}
 } // namespace
 
 std::optional<std::string> readWholeFile (const std::string& path)
@@ -102,13 +102,17 @@ std::string makeFolders (const std::string& path, mode_t mode)
 
 bool fileExists (const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 bool isFolder (const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 }
 } // namespace orlvane::vendor

@@ -16,60 +16,61 @@ namespace orlvane::vendor
 {
 namespace
 {
-std::string minutesText (int n, const std::string& language)
-{
-    const auto number = std::to_string (n);
-
-    if (language == "pl")
+    std::string minutesText (int n, const std::string& language)
     {
-        if (n == 1)
-            return number + " minutę";
+        const auto number = std::to_string (n);
 
-        const bool few = n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14);
-        return number + (few ? " minuty" : " minut");
+        if (language == "pl")
+        {
+            if (n == 1)
+                return number + " minutę";
+
+            const bool few = n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14);
+            return number + (few ? " minuty" : " minut");
+        }
+
+        return number + (n == 1 ? " minute" : " minutes");
     }
 
-    return number + (n == 1 ? " minute" : " minutes");
-}
+    /** An RFC 2047 encoded word, so that a Polish subject survives any relay. */
+    std::string encodedHeader (const std::string& text)
+    {
+        std::string base64 (sodium_base64_ENCODED_LEN (text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+        sodium_bin2base64 (base64.data(), base64.size(), (const unsigned char*) text.data(), text.size(), sodium_base64_VARIANT_ORIGINAL);
+        base64.resize (std::strlen (base64.c_str()));
+        return "=?UTF-8?B?" + base64 + "?=";
+    }
 
-/** An RFC 2047 encoded word, so that a Polish subject survives any relay. */
-std::string encodedHeader (const std::string& text)
-{
-    std::string base64 (sodium_base64_ENCODED_LEN (text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64 (base64.data(), base64.size(), (const unsigned char*) text.data(), text.size(), sodium_base64_VARIANT_ORIGINAL);
-    base64.resize (std::strlen (base64.c_str()));
-    return "=?UTF-8?B?" + base64 + "?=";
-}
+    /** The address inside "Name <address>", or the whole text. */
+    std::string bareAddress (const std::string& text)
+    {
+        const auto open = text.find ('<');
+        const auto close = text.find ('>', open == std::string::npos ? 0 : open);
 
-/** The address inside "Name <address>", or the whole text. */
-std::string bareAddress (const std::string& text)
-{
-    const auto open = text.find ('<');
-    const auto close = text.find ('>', open == std::string::npos ? 0 : open);
+        if (open == std::string::npos || close == std::string::npos)
+            return text;
 
-    if (open == std::string::npos || close == std::string::npos)
-        return text;
+        return text.substr (open + 1, close - open - 1);
+    }
 
-    return text.substr (open + 1, close - open - 1);
-}
+    struct Upload
+    {
+        std::string data;
+        std::size_t sent = 0;
+    };
 
-struct Upload
-{
-    std::string data;
-    std::size_t sent = 0;
-};
-
-size_t readUpload (char* buffer, size_t size, size_t count, void* user)
-{
-    auto& upload = *static_cast<Upload*> (user);
-    const auto n = std::min (size * count, upload.data.size() - upload.sent);
-    std::memcpy (buffer, upload.data.data() + upload.sent, n);
-    upload.sent += n;
-    return n;
-}
+    size_t readUpload (char* buffer, size_t size, size_t count, void* user)
+    {
+        auto& upload = *static_cast<Upload*> (user);
+        const auto n = std::min (size * count, upload.data.size() - upload.sent);
+        std::memcpy (buffer, upload.data.data() + upload.sent, n);
+        upload.sent += n;
+        return n;
+    }
 } // namespace
 
-Mailer::Mailer (MailSettings s) : settings (std::move (s))
+Mailer::Mailer (MailSettings s)
+    : settings (std::move (s))
 {
     // once, before any request thread may use libcurl
     if (! settings.smtpUrl.empty())

@@ -7,8 +7,8 @@ namespace orlvane::vendor
 {
 struct MailSettings
 {
-    std::string outboxPath;   // every message is appended here, one JSON object per line
-    std::string smtpUrl;      // smtp://host:port or smtps://host:port; empty: the outbox only
+    std::string outboxPath; // every message is appended here, one JSON object per line
+    std::string smtpUrl; // smtp://host:port or smtps://host:port; empty: the outbox only
     std::string from = "Orlvane Audio <no-reply@localhost>";
     std::string smtpUser;
     std::string smtpPassword;

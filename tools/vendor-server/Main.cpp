@@ -114,18 +114,38 @@ int main (int argc, char** argv)
             options.testMode = true;
         else if (a == "--test-products")
             options.testProducts = true;
-        else if (a == "--installers" && value (options.installersFile)) {}
+        else if (a == "--installers" && value (options.installersFile))
+        {
+        }
         else if (a == "--quiet")
             setConsoleQuiet (true);
-        else if (a == "--data" && value (options.dataFolder)) {}
-        else if (a == "--origin" && value (options.origin)) {}
-        else if (a == "--cert" && value (options.certificateFile)) {}
-        else if (a == "--key" && value (options.privateKeyFile)) {}
-        else if (a == "--ready-file" && value (options.readyFile)) {}
-        else if (a == "--smtp" && value (options.mail.smtpUrl)) {}
-        else if (a == "--smtp-from" && value (options.mail.from)) {}
-        else if (a == "--smtp-user" && value (options.mail.smtpUser)) {}
-        else if (a == "--smtp-password-file" && value (passwordFile)) {}
+        else if (a == "--data" && value (options.dataFolder))
+        {
+        }
+        else if (a == "--origin" && value (options.origin))
+        {
+        }
+        else if (a == "--cert" && value (options.certificateFile))
+        {
+        }
+        else if (a == "--key" && value (options.privateKeyFile))
+        {
+        }
+        else if (a == "--ready-file" && value (options.readyFile))
+        {
+        }
+        else if (a == "--smtp" && value (options.mail.smtpUrl))
+        {
+        }
+        else if (a == "--smtp-from" && value (options.mail.from))
+        {
+        }
+        else if (a == "--smtp-user" && value (options.mail.smtpUser))
+        {
+        }
+        else if (a == "--smtp-password-file" && value (passwordFile))
+        {
+        }
         else if (a == "--listen" && value (text))
             options.listenAddresses.push_back (text);
         else if (a == "--port" && value (text))
@@ -214,8 +234,7 @@ int main (int argc, char** argv)
     std::thread serving ([&server, &served]
                          {
                              server.run();
-                             served.set_value();
-                         });
+                             served.set_value(); });
 
     int received = 0;
     sigwait (&signals, &received);

@@ -7,30 +7,32 @@ namespace orlvane::vendor
 {
 namespace
 {
-std::uint8_t toByte (float v)
-{
-    return (std::uint8_t) (std::clamp (v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
+    std::uint8_t toByte (float v)
+    {
+        return (std::uint8_t) (std::clamp (v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
 
-void appendBigEndian (std::string& out, std::uint32_t v)
-{
-    out += (char) (v >> 24);
-    out += (char) (v >> 16);
-    out += (char) (v >> 8);
-    out += (char) v;
-}
+    void appendBigEndian (std::string& out, std::uint32_t v)
+    {
+        out += (char) (v >> 24);
+        out += (char) (v >> 16);
+        out += (char) (v >> 8);
+        out += (char) v;
+    }
 
-void appendChunk (std::string& out, const char* type, const std::string& data)
-{
-    appendBigEndian (out, (std::uint32_t) data.size());
-    const std::string typed = std::string (type, 4) + data;
-    out += typed;
-    appendBigEndian (out, (std::uint32_t) crc32 (0, (const Bytef*) typed.data(), (uInt) typed.size()));
-}
+    void appendChunk (std::string& out, const char* type, const std::string& data)
+    {
+        appendBigEndian (out, (std::uint32_t) data.size());
+        const std::string typed = std::string (type, 4) + data;
+        out += typed;
+        appendBigEndian (out, (std::uint32_t) crc32 (0, (const Bytef*) typed.data(), (uInt) typed.size()));
+    }
 } // namespace
 
 PngImage::PngImage (int width, int height)
-    : w (width), h (height), pixels ((std::size_t) (width * height * 3), 0)
+    : w (width)
+    , h (height)
+    , pixels ((std::size_t) (width * height * 3), 0)
 {
 }
 

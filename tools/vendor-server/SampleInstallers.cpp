@@ -14,180 +14,182 @@ namespace orlvane::vendor
 {
 namespace
 {
-bool isVersion (const std::string& version)
-{
-    return ! version.empty() && version.size() <= 32
-           && version.find_first_not_of ("0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-") == std::string::npos;
-}
-
-bool endsWithExe (const std::string& name)
-{
-    if (name.size() <= 4)
-        return false;
-
-    auto suffix = name.substr (name.size() - 4);
-    std::transform (suffix.begin(), suffix.end(), suffix.begin(), [] (char c) { return (char) std::tolower ((unsigned char) c); });
-    return suffix == ".exe";
-}
-
-std::int64_t wholeNumberOr (const Json& object, const char* name, std::int64_t fallback)
-{
-    const auto* m = member (object, name);
-    return m != nullptr && m->is_number_integer() ? m->get<std::int64_t>() : fallback;
-}
-
-Json texts (const std::string& en, const std::string& pl)
-{
-    return Json { { "en", en }, { "pl", pl } };
-}
-
-std::string seconds (std::int64_t milliseconds)
-{
-    const auto tenths = (milliseconds + 50) / 100;
-    return std::to_string (tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string (tenths % 10) : std::string()) + " s";
-}
-
-/** What a product of the list does that an ordinary one does not, for its summary. */
-std::string summaryOf (const SampleInstallers::Entry& e)
-{
-    std::string text = e.test ? "A product for automated tests." : "A product built from the sample installers.";
-
-    if (e.exitCode != 0)
-        text += " Its installer ends with exit code " + std::to_string (e.exitCode) + " after a complete install.";
-
-    if (e.singleInstance)
-        text += " Only one of its installers runs at a time.";
-
-    if (e.installDelayMs > 0)
-        text += " Its installer takes " + seconds (e.installDelayMs) + ".";
-
-    if (e.uninstallDelayMs > 0)
-        text += " Its uninstaller removes it " + seconds (e.uninstallDelayMs) + " after it ended.";
-
-    if (e.uninstallHangs)
-        text += " Its uninstaller never removes it.";
-
-    if (e.receipt == "hkcu")
-        text += " It leaves a receipt for the current user only.";
-    else if (e.receipt == "manifest")
-        text += " It is known from a manifest file only.";
-
-    return text;
-}
-
-/** A catalogue entry for a product that only the list knows. */
-Json productFor (const SampleInstallers::Entry& e)
-{
-    const bool app = e.kind == "app";
-    const auto kind = e.test ? (app ? texts ("Test application", "Aplikacja testowa") : texts ("Test plug-in", "Wtyczka testowa"))
-                             : (app ? texts ("Application", "Aplikacja") : texts ("Plug-in", "Wtyczka"));
-    const auto category = e.test ? Json { { "key", "tests" }, { "name", texts ("Tests", "Testy") } }
-                                 : Json { { "key", "other" }, { "name", texts ("Other", "Inne") } };
-
-    return Json { { "code", e.product },
-                  { "slug", e.product },
-                  { "type", app ? "app" : "plugin" },
-                  { "status", "" },
-                  { "name", e.name },
-                  { "full_name", "Orlvane " + e.name },
-                  { "kind", kind },
-                  { "category", category },
-                  { "summary", summaryOf (e) },
-                  { "image", e.product + ".png" },
-                  { "accent", "#8d99ae" } };
-}
-
-/** The entry to offer: an ordinary one before a test one, then the newest, then the plainer text. */
-bool isPreferred (const SampleInstallers::Entry& a, const SampleInstallers::Entry& b)
-{
-    if (a.test != b.test)
-        return ! a.test;
-
-    if (const auto c = SampleInstallers::compareVersions (a.version, b.version); c != 0)
-        return c > 0;
-
-    return a.version.size() < b.version.size();
-}
-
-/** Offers the entries of one product and platform in the definition. */
-void applyReleases (Json& definition, const std::string& platform, const std::vector<const SampleInstallers::Entry*>& group)
-{
-    const SampleInstallers::Entry* newest = nullptr;
-
-    for (const auto* e : group)
-        if (newest == nullptr || isPreferred (*e, *newest))
-            newest = e;
-
-    auto& releases = definition["releases"];
-
-    if (! releases.is_object())
-        releases = Json::object();
-
-    const auto* oldRelease = member (releases, platform.c_str());
-    const auto old = oldRelease != nullptr && oldRelease->is_object() ? *oldRelease : Json::object();
-    const bool sameVersion = textOr (old, "version") == newest->version;
-    const bool published = boolOr (old, "published", true);
-    const auto* oldNotes = member (old, "notes");
-
-    // the catalogue's texts stay with the version they were written for
-    releases[platform] = Json { { "version", newest->version },
-                                { "date", textOr (old, "date") },
-                                { "published", published },
-                                { "notes", sameVersion && oldNotes != nullptr ? *oldNotes : Json::array() },
-                                { "file", newest->fileName } };
-
-    const auto listed = [&group] (const std::string& version)
+    bool isVersion (const std::string& version)
     {
-        return std::any_of (group.begin(), group.end(), [&version] (const auto* e) { return e->version == version; });
-    };
+        return ! version.empty() && version.size() <= 32
+               && version.find_first_not_of ("0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-") == std::string::npos;
+    }
 
-    auto& others = definition["other_releases"];
-
-    if (! others.is_object())
-        others = Json::object();
-
-    Json list = Json::array();
-
-    if (const auto* kept = member (others, platform.c_str()); kept != nullptr && kept->is_array())
-        for (const auto& item : *kept)
-            if (! listed (textOr (item, "version")))
-                list.push_back (item);
-
-    for (const auto* e : group)
-        if (e != newest)
-            list.push_back (Json { { "version", e->version }, { "date", "" }, { "published", published }, { "notes", Json::array() }, { "file", e->fileName } });
-
-    others[platform] = list;
-}
-
-/** The dotted numbers of a version, each without leading zeros. */
-std::vector<std::string> versionPieces (const std::string& version)
-{
-    std::vector<std::string> pieces;
-    std::string digits;
-
-    for (const auto c : version)
-        if ((c >= '0' && c <= '9') || c == '.')
-            digits += c;
-
-    if (digits.empty())
-        return pieces;
-
-    std::size_t start = 0;
-
-    for (;;)
+    bool endsWithExe (const std::string& name)
     {
-        const auto dot = digits.find ('.', start);
-        auto piece = digits.substr (start, dot == std::string::npos ? std::string::npos : dot - start);
-        piece.erase (0, std::min (piece.find_first_not_of ('0'), piece.size()));
-        pieces.push_back (piece);
+        if (name.size() <= 4)
+            return false;
 
-        if (dot == std::string::npos)
+        auto suffix = name.substr (name.size() - 4);
+        std::transform (suffix.begin(), suffix.end(), suffix.begin(), [] (char c)
+                        { return (char) std::tolower ((unsigned char) c); });
+        return suffix == ".exe";
+    }
+
+    std::int64_t wholeNumberOr (const Json& object, const char* name, std::int64_t fallback)
+    {
+        const auto* m = member (object, name);
+        return m != nullptr && m->is_number_integer() ? m->get<std::int64_t>() : fallback;
+    }
+
+    Json texts (const std::string& en, const std::string& pl)
+    {
+        return Json { { "en", en }, { "pl", pl } };
+    }
+
+    std::string seconds (std::int64_t milliseconds)
+    {
+        const auto tenths = (milliseconds + 50) / 100;
+        return std::to_string (tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string (tenths % 10) : std::string()) + " s";
+    }
+
+    /** What a product of the list does that an ordinary one does not, for its summary. */
+    std::string summaryOf (const SampleInstallers::Entry& e)
+    {
+        std::string text = e.test ? "A product for automated tests." : "A product built from the sample installers.";
+
+        if (e.exitCode != 0)
+            text += " Its installer ends with exit code " + std::to_string (e.exitCode) + " after a complete install.";
+
+        if (e.singleInstance)
+            text += " Only one of its installers runs at a time.";
+
+        if (e.installDelayMs > 0)
+            text += " Its installer takes " + seconds (e.installDelayMs) + ".";
+
+        if (e.uninstallDelayMs > 0)
+            text += " Its uninstaller removes it " + seconds (e.uninstallDelayMs) + " after it ended.";
+
+        if (e.uninstallHangs)
+            text += " Its uninstaller never removes it.";
+
+        if (e.receipt == "hkcu")
+            text += " It leaves a receipt for the current user only.";
+        else if (e.receipt == "manifest")
+            text += " It is known from a manifest file only.";
+
+        return text;
+    }
+
+    /** A catalogue entry for a product that only the list knows. */
+    Json productFor (const SampleInstallers::Entry& e)
+    {
+        const bool app = e.kind == "app";
+        const auto kind = e.test ? (app ? texts ("Test application", "Aplikacja testowa") : texts ("Test plug-in", "Wtyczka testowa"))
+                                 : (app ? texts ("Application", "Aplikacja") : texts ("Plug-in", "Wtyczka"));
+        const auto category = e.test ? Json { { "key", "tests" }, { "name", texts ("Tests", "Testy") } }
+                                     : Json { { "key", "other" }, { "name", texts ("Other", "Inne") } };
+
+        return Json { { "code", e.product },
+                      { "slug", e.product },
+                      { "type", app ? "app" : "plugin" },
+                      { "status", "" },
+                      { "name", e.name },
+                      { "full_name", "Orlvane " + e.name },
+                      { "kind", kind },
+                      { "category", category },
+                      { "summary", summaryOf (e) },
+                      { "image", e.product + ".png" },
+                      { "accent", "#8d99ae" } };
+    }
+
+    /** The entry to offer: an ordinary one before a test one, then the newest, then the plainer text. */
+    bool isPreferred (const SampleInstallers::Entry& a, const SampleInstallers::Entry& b)
+    {
+        if (a.test != b.test)
+            return ! a.test;
+
+        if (const auto c = SampleInstallers::compareVersions (a.version, b.version); c != 0)
+            return c > 0;
+
+        return a.version.size() < b.version.size();
+    }
+
+    /** Offers the entries of one product and platform in the definition. */
+    void applyReleases (Json& definition, const std::string& platform, const std::vector<const SampleInstallers::Entry*>& group)
+    {
+        const SampleInstallers::Entry* newest = nullptr;
+
+        for (const auto* e : group)
+            if (newest == nullptr || isPreferred (*e, *newest))
+                newest = e;
+
+        auto& releases = definition["releases"];
+
+        if (! releases.is_object())
+            releases = Json::object();
+
+        const auto* oldRelease = member (releases, platform.c_str());
+        const auto old = oldRelease != nullptr && oldRelease->is_object() ? *oldRelease : Json::object();
+        const bool sameVersion = textOr (old, "version") == newest->version;
+        const bool published = boolOr (old, "published", true);
+        const auto* oldNotes = member (old, "notes");
+
+        // the catalogue's texts stay with the version they were written for
+        releases[platform] = Json { { "version", newest->version },
+                                    { "date", textOr (old, "date") },
+                                    { "published", published },
+                                    { "notes", sameVersion && oldNotes != nullptr ? *oldNotes : Json::array() },
+                                    { "file", newest->fileName } };
+
+        const auto listed = [&group] (const std::string& version)
+        {
+            return std::any_of (group.begin(), group.end(), [&version] (const auto* e)
+                                { return e->version == version; });
+        };
+
+        auto& others = definition["other_releases"];
+
+        if (! others.is_object())
+            others = Json::object();
+
+        Json list = Json::array();
+
+        if (const auto* kept = member (others, platform.c_str()); kept != nullptr && kept->is_array())
+            for (const auto& item : *kept)
+                if (! listed (textOr (item, "version")))
+                    list.push_back (item);
+
+        for (const auto* e : group)
+            if (e != newest)
+                list.push_back (Json { { "version", e->version }, { "date", "" }, { "published", published }, { "notes", Json::array() }, { "file", e->fileName } });
+
+        others[platform] = list;
+    }
+
+    /** The dotted numbers of a version, each without leading zeros. */
+    std::vector<std::string> versionPieces (const std::string& version)
+    {
+        std::vector<std::string> pieces;
+        std::string digits;
+
+        for (const auto c : version)
+            if ((c >= '0' && c <= '9') || c == '.')
+                digits += c;
+
+        if (digits.empty())
             return pieces;
 
-        start = dot + 1;
+        std::size_t start = 0;
+
+        for (;;)
+        {
+            const auto dot = digits.find ('.', start);
+            auto piece = digits.substr (start, dot == std::string::npos ? std::string::npos : dot - start);
+            piece.erase (0, std::min (piece.find_first_not_of ('0'), piece.size()));
+            pieces.push_back (piece);
+
+            if (dot == std::string::npos)
+                return pieces;
+
+            start = dot + 1;
+        }
     }
-}
 } // namespace
 
 int SampleInstallers::compareVersions (const std::string& a, const std::string& b)
@@ -282,7 +284,9 @@ std::string SampleInstallers::read (const std::string& path, SampleInstallers& r
         if (e.file.empty() || e.file.front() != '/')
             return where + ": \"file\" must be the full path of the installer";
 
-        struct stat info {};
+        struct stat info
+        {
+        };
 
         if (::stat (e.file.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
             return where + ": the installer " + e.file + " is missing (build the windows preset's sample_installers first)";

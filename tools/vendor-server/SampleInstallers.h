@@ -16,12 +16,12 @@ struct SampleInstallers
     struct Entry
     {
         std::string product, name, version, platform, kind; // kind: "plugin", "app" or "manager"
-        std::string receipt;                                 // "hklm", "hkcu" or "manifest"
-        bool test = false;                                   // for automated tests only
+        std::string receipt; // "hklm", "hkcu" or "manifest"
+        bool test = false; // for automated tests only
         std::int64_t exitCode = 0, installDelayMs = 0, uninstallDelayMs = 0;
         bool singleInstance = false, uninstallHangs = false;
-        std::string fileName;                                // its name in files/
-        std::string file;                                    // where the build put it
+        std::string fileName; // its name in files/
+        std::string file; // where the build put it
     };
 
     std::vector<Entry> entries;

@@ -5,254 +5,270 @@
 #include "SampleInstallers.h"
 
 #include <httplib.h>
-#include <openssl/ssl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 namespace orlvane::vendor
 {
 namespace
 {
-const std::string apiBase = "/api/dorva/v1/";
+    const std::string apiBase = "/api/dorva/v1/";
 
-void answerJson (httplib::Response& response, int status, const Json& body)
-{
-    response.status = status;
-    response.set_header ("Cache-Control", "no-store");
-    response.set_content (writeJson (body), "application/json; charset=utf-8");
-}
-
-void answerError (httplib::Response& response, int status, const std::string& word, const std::string& message, const std::string& reason = {})
-{
-    Json body { { "error", word }, { "message", message } };
-
-    if (! reason.empty())
-        body["reason"] = reason;
-
-    answerJson (response, status, body);
-}
-
-std::string languageOf (const std::string& requested)
-{
-    return requested == "pl" ? "pl" : "en";
-}
-
-bool onlyCharacters (const std::string& text, const char* allowed)
-{
-    return text.find_first_not_of (allowed) == std::string::npos;
-}
-
-bool isProductCode (const std::string& code)
-{
-    return ! code.empty() && code.size() <= 64 && onlyCharacters (code, "abcdefghijklmnopqrstuvwxyz0123456789-");
-}
-
-bool isVersion (const std::string& version)
-{
-    return ! version.empty() && version.size() <= 32 && onlyCharacters (version, "0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-");
-}
-
-bool isPlatformWord (const std::string& word)
-{
-    return ! word.empty() && word.size() <= 32 && onlyCharacters (word, "abcdefghijklmnopqrstuvwxyz0123456789");
-}
-
-bool isMachineId (const std::string& machine)
-{
-    return machine.size() == 64 && onlyCharacters (machine, "0123456789abcdef");
-}
-
-std::string htmlEscaped (const std::string& text)
-{
-    std::string result;
-
-    for (const auto c : text)
+    void answerJson (httplib::Response& response, int status, const Json& body)
     {
-        switch (c)
+        response.status = status;
+        response.set_header ("Cache-Control", "no-store");
+        response.set_content (writeJson (body), "application/json; charset=utf-8");
+    }
+
+    void answerError (httplib::Response& response, int status, const std::string& word, const std::string& message, const std::string& reason = {})
+    {
+        Json body { { "error", word }, { "message", message } };
+
+        if (! reason.empty())
+            body["reason"] = reason;
+
+        answerJson (response, status, body);
+    }
+
+    std::string languageOf (const std::string& requested)
+    {
+        return requested == "pl" ? "pl" : "en";
+    }
+
+    bool onlyCharacters (const std::string& text, const char* allowed)
+    {
+        return text.find_first_not_of (allowed) == std::string::npos;
+    }
+
+    bool isProductCode (const std::string& code)
+    {
+        return ! code.empty() && code.size() <= 64 && onlyCharacters (code, "abcdefghijklmnopqrstuvwxyz0123456789-");
+    }
+
+    bool isVersion (const std::string& version)
+    {
+        return ! version.empty() && version.size() <= 32 && onlyCharacters (version, "0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-");
+    }
+
+    bool isPlatformWord (const std::string& word)
+    {
+        return ! word.empty() && word.size() <= 32 && onlyCharacters (word, "abcdefghijklmnopqrstuvwxyz0123456789");
+    }
+
+    bool isMachineId (const std::string& machine)
+    {
+        return machine.size() == 64 && onlyCharacters (machine, "0123456789abcdef");
+    }
+
+    std::string htmlEscaped (const std::string& text)
+    {
+        std::string result;
+
+        for (const auto c : text)
         {
-            case '&': result += "&amp;"; break;
-            case '<': result += "&lt;"; break;
-            case '>': result += "&gt;"; break;
-            case '"': result += "&quot;"; break;
-            case '\'': result += "&#39;"; break;
-            default: result += c; break;
+            switch (c)
+            {
+                case '&':
+                    result += "&amp;";
+                    break;
+                case '<':
+                    result += "&lt;";
+                    break;
+                case '>':
+                    result += "&gt;";
+                    break;
+                case '"':
+                    result += "&quot;";
+                    break;
+                case '\'':
+                    result += "&#39;";
+                    break;
+                default:
+                    result += c;
+                    break;
+            }
         }
+
+        return result;
     }
 
-    return result;
-}
-
-/** The body as a JSON object; an empty body counts as an empty object when allowed. */
-bool bodyObject (const httplib::Request& request, httplib::Response& response, Json& body, bool emptyIsObject)
-{
-    if (request.body.empty() && emptyIsObject)
+    /** The body as a JSON object; an empty body counts as an empty object when allowed. */
+    bool bodyObject (const httplib::Request& request, httplib::Response& response, Json& body, bool emptyIsObject)
     {
-        body = Json::object();
-        return true;
-    }
+        if (request.body.empty() && emptyIsObject)
+        {
+            body = Json::object();
+            return true;
+        }
 
-    body = parseJson (request.body);
+        body = parseJson (request.body);
 
-    if (body.is_object())
-        return true;
+        if (body.is_object())
+            return true;
 
-    answerError (response, 400, "invalid_request", "The request body must be a JSON object.");
-    return false;
-}
-
-/** An optional text member of at most maxLength bytes; false (answered) when it is something else. */
-bool optionalText (const Json& body, const char* name, std::size_t maxLength, std::string& value, httplib::Response& response)
-{
-    const auto* m = member (body, name);
-
-    if (m == nullptr || m->is_null())
-        return true;
-
-    if (! m->is_string() || m->get<std::string>().size() > maxLength)
-    {
-        answerError (response, 400, "invalid_request", std::string ("The member \"") + name + "\" must be a text of at most " + std::to_string (maxLength) + " bytes.");
+        answerError (response, 400, "invalid_request", "The request body must be a JSON object.");
         return false;
     }
 
-    value = m->get<std::string>();
-    return true;
-}
-
-int integerParameter (const Json& parameters, const char* name, int fallback, int low, int high)
-{
-    const auto* m = member (parameters, name);
-    long long value = fallback;
-
-    if (m != nullptr && m->is_number_integer())
-        value = m->get<long long>();
-    else if (m != nullptr && m->is_string() && ! m->get<std::string>().empty() && onlyCharacters (m->get<std::string>(), "0123456789") && m->get<std::string>().size() < 10)
-        value = std::stoll (m->get<std::string>());
-
-    return (int) std::clamp (value, (long long) low, (long long) high);
-}
-
-int hexValue (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-
-    return -1;
-}
-
-std::string formDecoded (const std::string& text)
-{
-    std::string result;
-
-    for (std::size_t i = 0; i < text.size(); ++i)
+    /** An optional text member of at most maxLength bytes; false (answered) when it is something else. */
+    bool optionalText (const Json& body, const char* name, std::size_t maxLength, std::string& value, httplib::Response& response)
     {
-        if (text[i] == '+')
-        {
-            result += ' ';
-        }
-        else if (text[i] == '%' && i + 2 < text.size() && hexValue (text[i + 1]) >= 0 && hexValue (text[i + 2]) >= 0)
-        {
-            result += (char) (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
-            i += 2;
-        }
-        else
-        {
-            result += text[i];
-        }
-    }
+        const auto* m = member (body, name);
 
-    return result;
-}
-
-/** The parameters of the address's query only (a form body is not a query), in order. */
-std::vector<std::pair<std::string, std::string>> queryOf (const httplib::Request& request)
-{
-    std::vector<std::pair<std::string, std::string>> result;
-    const auto question = request.target.find ('?');
-
-    if (question == std::string::npos)
-        return result;
-
-    const auto query = request.target.substr (question + 1);
-    std::size_t start = 0;
-
-    while (start <= query.size())
-    {
-        auto end = query.find ('&', start);
-
-        if (end == std::string::npos)
-            end = query.size();
-
-        const auto item = query.substr (start, end - start);
-
-        if (! item.empty())
-        {
-            const auto equals = item.find ('=');
-            result.emplace_back (formDecoded (item.substr (0, equals)), equals == std::string::npos ? std::string() : formDecoded (item.substr (equals + 1)));
-        }
-
-        start = end + 1;
-    }
-
-    return result;
-}
-
-std::string queryValue (const httplib::Request& request, const std::string& name)
-{
-    std::string value;
-
-    for (const auto& [key, v] : queryOf (request))
-        if (key == name)
-            value = v;
-
-    return value;
-}
-
-bool hasQueryValue (const httplib::Request& request, const std::string& name)
-{
-    for (const auto& [key, v] : queryOf (request))
-        if (key == name)
+        if (m == nullptr || m->is_null())
             return true;
 
-    return false;
-}
+        if (! m->is_string() || m->get<std::string>().size() > maxLength)
+        {
+            answerError (response, 400, "invalid_request", std::string ("The member \"") + name + "\" must be a text of at most " + std::to_string (maxLength) + " bytes.");
+            return false;
+        }
 
-Json accountJson (const Account& account)
-{
-    return Json { { "email", account.email }, { "name", account.name } };
-}
+        value = m->get<std::string>();
+        return true;
+    }
 
-std::string contentTypeOf (const std::string& name)
-{
-    const auto dot = name.find_last_of ('.');
-    auto extension = dot == std::string::npos ? std::string() : name.substr (dot + 1);
-    std::transform (extension.begin(), extension.end(), extension.begin(), [] (char c) { return (char) std::tolower ((unsigned char) c); });
+    int integerParameter (const Json& parameters, const char* name, int fallback, int low, int high)
+    {
+        const auto* m = member (parameters, name);
+        long long value = fallback;
 
-    if (extension == "png")
-        return "image/png";
+        if (m != nullptr && m->is_number_integer())
+            value = m->get<long long>();
+        else if (m != nullptr && m->is_string() && ! m->get<std::string>().empty() && onlyCharacters (m->get<std::string>(), "0123456789") && m->get<std::string>().size() < 10)
+            value = std::stoll (m->get<std::string>());
 
-    if (extension == "jpg" || extension == "jpeg")
-        return "image/jpeg";
+        return (int) std::clamp (value, (long long) low, (long long) high);
+    }
 
-    if (extension == "gif")
-        return "image/gif";
+    int hexValue (char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
 
-    return "application/octet-stream";
-}
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+
+        return -1;
+    }
+
+    std::string formDecoded (const std::string& text)
+    {
+        std::string result;
+
+        for (std::size_t i = 0; i < text.size(); ++i)
+        {
+            if (text[i] == '+')
+            {
+                result += ' ';
+            }
+            else if (text[i] == '%' && i + 2 < text.size() && hexValue (text[i + 1]) >= 0 && hexValue (text[i + 2]) >= 0)
+            {
+                result += (char) (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
+                i += 2;
+            }
+            else
+            {
+                result += text[i];
+            }
+        }
+
+        return result;
+    }
+
+    /** The parameters of the address's query only (a form body is not a query), in order. */
+    std::vector<std::pair<std::string, std::string>> queryOf (const httplib::Request& request)
+    {
+        std::vector<std::pair<std::string, std::string>> result;
+        const auto question = request.target.find ('?');
+
+        if (question == std::string::npos)
+            return result;
+
+        const auto query = request.target.substr (question + 1);
+        std::size_t start = 0;
+
+        while (start <= query.size())
+        {
+            auto end = query.find ('&', start);
+
+            if (end == std::string::npos)
+                end = query.size();
+
+            const auto item = query.substr (start, end - start);
+
+            if (! item.empty())
+            {
+                const auto equals = item.find ('=');
+                result.emplace_back (formDecoded (item.substr (0, equals)), equals == std::string::npos ? std::string() : formDecoded (item.substr (equals + 1)));
+            }
+
+            start = end + 1;
+        }
+
+        return result;
+    }
+
+    std::string queryValue (const httplib::Request& request, const std::string& name)
+    {
+        std::string value;
+
+        for (const auto& [key, v] : queryOf (request))
+            if (key == name)
+                value = v;
+
+        return value;
+    }
+
+    bool hasQueryValue (const httplib::Request& request, const std::string& name)
+    {
+        for (const auto& [key, v] : queryOf (request))
+            if (key == name)
+                return true;
+
+        return false;
+    }
+
+    Json accountJson (const Account& account)
+    {
+        return Json { { "email", account.email }, { "name", account.name } };
+    }
+
+    std::string contentTypeOf (const std::string& name)
+    {
+        const auto dot = name.find_last_of ('.');
+        auto extension = dot == std::string::npos ? std::string() : name.substr (dot + 1);
+        std::transform (extension.begin(), extension.end(), extension.begin(), [] (char c)
+                        { return (char) std::tolower ((unsigned char) c); });
+
+        if (extension == "png")
+            return "image/png";
+
+        if (extension == "jpg" || extension == "jpeg")
+            return "image/jpeg";
+
+        if (extension == "gif")
+            return "image/gif";
+
+        return "application/octet-stream";
+    }
 } // namespace
 
-VendorServer::VendorServer (ServerOptions o) : options (std::move (o)) {}
+VendorServer::VendorServer (ServerOptions o)
+    : options (std::move (o))
+{
+}
 
 VendorServer::~VendorServer()
 {
@@ -308,7 +324,8 @@ std::string VendorServer::start()
             return "cannot load the certificate " + options.certificateFile + " with its key " + options.privateKeyFile;
 
         // slow answers of the test mode must not starve the other requests
-        server->new_task_queue = [] { return new httplib::ThreadPool (32); };
+        server->new_task_queue = []
+        { return new httplib::ThreadPool (32); };
         server->set_keep_alive_max_count (1000);
         // longer than a client keeps an idle connection (WinINet under Wine: a minute), so that a
         // client never sends on a connection this side has already closed
@@ -320,8 +337,7 @@ std::string VendorServer::start()
                                     {
                                         int yes = 1;
                                         ::setsockopt (sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
-                                        ::setsockopt (sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof (yes));
-                                    });
+                                        ::setsockopt (sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof (yes)); });
         addRoutes (*server);
 
         bool bound = false;
@@ -361,7 +377,8 @@ std::string VendorServer::start()
 void VendorServer::run()
 {
     for (auto& s : servers)
-        listeners.emplace_back ([server = s.get()] { server->listen_after_bind(); });
+        listeners.emplace_back ([server = s.get()]
+                                { server->listen_after_bind(); });
 
     // stop() only reaches a server whose accept loop runs: one asked to stop before that point
     // would listen on for ever, so nothing (the ready file, a stop) comes before it runs
@@ -375,7 +392,8 @@ void VendorServer::run()
 
     {
         std::unique_lock<std::mutex> guard (stateLock);
-        stopped.wait (guard, [this] { return stopping; });
+        stopped.wait (guard, [this]
+                      { return stopping; });
     }
 
     for (auto& s : servers)
@@ -407,7 +425,8 @@ OfferedVersions VendorServer::currentOffers()
 void VendorServer::pause (int milliseconds)
 {
     std::unique_lock<std::mutex> guard (stateLock);
-    stopped.wait_for (guard, std::chrono::milliseconds (milliseconds), [this] { return stopping; });
+    stopped.wait_for (guard, std::chrono::milliseconds (milliseconds), [this]
+                      { return stopping; });
 }
 
 void VendorServer::addRoutes (httplib::Server& server)
@@ -426,49 +445,42 @@ void VendorServer::addRoutes (httplib::Server& server)
     server.Options (apiPattern, api);
 
     server.Get ("/files/([^/]+)", [this] (const httplib::Request& request, httplib::Response& response)
-    {
+                {
         const std::string name = request.matches[1];
 
         if (! catalogue.servesFile (name))
             return page (response, 404, "Not found", "<p>There is no such file.</p>");
 
-        serveFile (request, response, options.dataFolder + "/files/" + name, "application/octet-stream", true);
-    });
+        serveFile (request, response, options.dataFolder + "/files/" + name, "application/octet-stream", true); });
 
     server.Get ("/pictures/([^/]+)", [this] (const httplib::Request& request, httplib::Response& response)
-    {
+                {
         const std::string name = request.matches[1];
         const auto path = options.dataFolder + "/pictures/" + name;
 
         if (name.empty() || name.front() == '.' || ! fileExists (path))
             return page (response, 404, "Not found", "<p>There is no such picture.</p>");
 
-        serveFile (request, response, path, contentTypeOf (name), false);
-    });
+        serveFile (request, response, path, contentTypeOf (name), false); });
 
     server.Get ("/", [this] (const httplib::Request&, httplib::Response& response)
-    {
+                {
         std::string list;
 
         for (const auto& p : catalogue.products())
             if (! p.staffOnly())
                 list += "<li><a href=\"/products/" + htmlEscaped (p.slug) + "\">" + htmlEscaped (p.name.in ("en")) + "</a> &ndash; " + htmlEscaped (p.kind.in ("en")) + "</li>";
 
-        page (response, 200, "Orlvane Audio", "<p>Plug-ins and applications for music makers. Install and update them with Orlvane Audio Manager.</p><ul>" + list + "</ul>");
-    });
+        page (response, 200, "Orlvane Audio", "<p>Plug-ins and applications for music makers. Install and update them with Orlvane Audio Manager.</p><ul>" + list + "</ul>"); });
 
     server.Get ("/account", [this] (const httplib::Request&, httplib::Response& response)
-    {
-        page (response, 200, "Your account", "<p>Your Orlvane Audio account is the e-mail address you sign in with. Orlvane Audio Manager signs you in with a code that we e-mail to you; there is no password to remember.</p><p>To change the address or to close the account, write to <a href=\"/support\">support</a>.</p>");
-    });
+                { page (response, 200, "Your account", "<p>Your Orlvane Audio account is the e-mail address you sign in with. Orlvane Audio Manager signs you in with a code that we e-mail to you; there is no password to remember.</p><p>To change the address or to close the account, write to <a href=\"/support\">support</a>.</p>"); });
 
     server.Get ("/support", [this] (const httplib::Request&, httplib::Response& response)
-    {
-        page (response, 200, "Support", "<p>Something does not work? Tell us the product, its version and what you saw. The log of Orlvane Audio Manager (manager.log in its data folder) helps us most.</p>");
-    });
+                { page (response, 200, "Support", "<p>Something does not work? Tell us the product, its version and what you saw. The log of Orlvane Audio Manager (manager.log in its data folder) helps us most.</p>"); });
 
     server.Get ("/products/([a-z0-9-]+)", [this] (const httplib::Request& request, httplib::Response& response)
-    {
+                {
         const std::string slug = request.matches[1];
 
         for (const auto& p : catalogue.products())
@@ -486,27 +498,23 @@ void VendorServer::addRoutes (httplib::Server& server)
                          "<p>" + htmlEscaped (p.summary.in ("en")) + "</p>" + (releases.empty() ? "<p>Not released yet.</p>" : "<ul>" + releases + "</ul>"));
         }
 
-        page (response, 404, "Not found", "<p>There is no such product.</p>");
-    });
+        page (response, 404, "Not found", "<p>There is no such product.</p>"); });
 
     server.set_error_handler ([this] (const httplib::Request&, httplib::Response& response)
-    {
+                              {
         if (response.body.empty() && response.status != 204 && response.status >= 400)
-            page (response, response.status, "Error " + std::to_string (response.status), "<p>The page cannot be shown.</p>");
-    });
+            page (response, response.status, "Error " + std::to_string (response.status), "<p>The page cannot be shown.</p>"); });
 
     server.set_exception_handler ([] (const httplib::Request&, httplib::Response& response, std::exception_ptr)
-    {
+                                  {
         consoleLine ("error: a request failed inside the server");
-        answerError (response, 500, "server_error", "The server had an internal problem.");
-    });
+        answerError (response, 500, "server_error", "The server had an internal problem."); });
 
     server.set_logger ([] (const httplib::Request& request, const httplib::Response& response)
-    {
+                       {
         // paths only: bodies hold codes and headers hold tokens
         if (! consoleQuiet())
-            consoleLine (request.method + " " + request.path + " " + std::to_string (response.status));
-    });
+            consoleLine (request.method + " " + request.path + " " + std::to_string (response.status)); });
 }
 
 void VendorServer::page (httplib::Response& response, int status, const std::string& title, const std::string& bodyHtml)
@@ -533,14 +541,13 @@ void VendorServer::serveFile (const httplib::Request&, httplib::Response& respon
         response.set_header ("Content-Disposition", "attachment");
 
     response.set_content_provider (size, contentType, [stream] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
-    {
+                                   {
         std::vector<char> buffer (std::min<std::size_t> (length, 1 << 16));
         stream->clear();
         stream->seekg ((std::streamoff) offset);
         stream->read (buffer.data(), (std::streamsize) buffer.size());
         const auto n = (std::size_t) stream->gcount();
-        return n > 0 && sink.write (buffer.data(), n);
-    });
+        return n > 0 && sink.write (buffer.data(), n); });
 }
 
 void VendorServer::handleApi (const httplib::Request& request, httplib::Response& response, const std::string& endpoint)
@@ -608,7 +615,8 @@ bool VendorServer::authenticate (const httplib::Request& request, httplib::Respo
 {
     const auto header = request.get_header_value ("Authorization");
     std::string scheme = header.substr (0, 7);
-    std::transform (scheme.begin(), scheme.end(), scheme.begin(), [] (char c) { return (char) std::tolower ((unsigned char) c); });
+    std::transform (scheme.begin(), scheme.end(), scheme.begin(), [] (char c)
+                    { return (char) std::tolower ((unsigned char) c); });
 
     if (scheme != "bearer " || header.size() <= 7)
     {

@@ -24,14 +24,14 @@ struct ServerOptions
 {
     std::string dataFolder;
     std::vector<std::string> listenAddresses; // empty: 127.0.0.1, and ::1 when the system has it
-    int port = 8443;                          // 0: any free port
-    std::string origin;                       // empty: https://localhost:<port>
+    int port = 8443; // 0: any free port
+    std::string origin; // empty: https://localhost:<port>
     std::string certificateFile, privateKeyFile;
-    std::string readyFile;                    // the port is written here once the server listens
+    std::string readyFile; // the port is written here once the server listens
     std::string tokenPrefix = "oam_";
     bool testMode = false;
-    std::string installersFile;               // the windows build's installers.json, served instead of placeholders
-    bool testProducts = false;                // with installersFile: its test products too
+    std::string installersFile; // the windows build's installers.json, served instead of placeholders
+    bool testProducts = false; // with installersFile: its test products too
     MailSettings mail;
     StoreLimits limits;
 };
@@ -103,6 +103,6 @@ private:
     std::condition_variable stopped;
     bool stopping = false;
     std::map<std::string, Override> overrides; // by endpoint
-    OfferedVersions offers;                    // releases a test asked to be offered instead of the newest
+    OfferedVersions offers; // releases a test asked to be offered instead of the newest
 };
 } // namespace orlvane::vendor

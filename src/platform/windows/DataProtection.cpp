@@ -32,8 +32,7 @@ std::optional<juce::MemoryBlock> protectForUser (const juce::MemoryBlock& plain,
     auto extra = blobOf (entropy);
     DATA_BLOB out {};
 
-    if (! CryptProtectData (&in, description.toWideCharPointer(), entropy.isEmpty() ? nullptr : &extra,
-                            nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    if (! CryptProtectData (&in, description.toWideCharPointer(), entropy.isEmpty() ? nullptr : &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return std::nullopt;
 
     juce::MemoryBlock result (out.pbData, out.cbData);
@@ -51,8 +50,7 @@ std::optional<juce::MemoryBlock> unprotectForUser (const juce::MemoryBlock& blob
     auto extra = blobOf (entropy);
     DATA_BLOB out {};
 
-    if (! CryptUnprotectData (&in, nullptr, entropy.isEmpty() ? nullptr : &extra,
-                              nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    if (! CryptUnprotectData (&in, nullptr, entropy.isEmpty() ? nullptr : &extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
         return std::nullopt;
 
     juce::MemoryBlock result (out.pbData, out.cbData);

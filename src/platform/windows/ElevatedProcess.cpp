@@ -53,9 +53,12 @@ ElevatedProcess::Wait ElevatedProcess::waitFor (int milliseconds)
 
     switch (WaitForSingleObject (handle, (DWORD) juce::jmax (0, milliseconds)))
     {
-        case WAIT_OBJECT_0: return Wait::ended;
-        case WAIT_TIMEOUT:  return Wait::timedOut;
-        default:            return Wait::failed;
+        case WAIT_OBJECT_0:
+            return Wait::ended;
+        case WAIT_TIMEOUT:
+            return Wait::timedOut;
+        default:
+            return Wait::failed;
     }
 }
 } // namespace dorva::platform

@@ -12,12 +12,24 @@ juce::String knownFolderPath (KnownFolder folder)
 
     switch (folder)
     {
-        case KnownFolder::roamingAppData:  id = &FOLDERID_RoamingAppData; break;
-        case KnownFolder::localAppData:    id = &FOLDERID_LocalAppData; break;
-        case KnownFolder::programData:     id = &FOLDERID_ProgramData; break;
-        case KnownFolder::programFiles:    id = &FOLDERID_ProgramFiles; break;
-        case KnownFolder::programFilesX86: id = &FOLDERID_ProgramFilesX86; break;
-        case KnownFolder::system:          id = &FOLDERID_System; break;
+        case KnownFolder::roamingAppData:
+            id = &FOLDERID_RoamingAppData;
+            break;
+        case KnownFolder::localAppData:
+            id = &FOLDERID_LocalAppData;
+            break;
+        case KnownFolder::programData:
+            id = &FOLDERID_ProgramData;
+            break;
+        case KnownFolder::programFiles:
+            id = &FOLDERID_ProgramFiles;
+            break;
+        case KnownFolder::programFilesX86:
+            id = &FOLDERID_ProgramFilesX86;
+            break;
+        case KnownFolder::system:
+            id = &FOLDERID_System;
+            break;
     }
 
     PWSTR path = nullptr;

@@ -13,9 +13,12 @@ namespace
     {
         switch (hive)
         {
-            case RegistryHive::currentUser:  return HKEY_CURRENT_USER;
-            case RegistryHive::localMachine: return HKEY_LOCAL_MACHINE;
-            case RegistryHive::classesRoot:  return HKEY_CLASSES_ROOT;
+            case RegistryHive::currentUser:
+                return HKEY_CURRENT_USER;
+            case RegistryHive::localMachine:
+                return HKEY_LOCAL_MACHINE;
+            case RegistryHive::classesRoot:
+                return HKEY_CLASSES_ROOT;
         }
 
         return HKEY_CURRENT_USER;
@@ -99,8 +102,7 @@ bool writeRegistryString (RegistryHive hive,
 {
     HKEY key = nullptr;
 
-    if (RegCreateKeyExW (rootOf (hive), keyPath.toWideCharPointer(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                         KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr)
+    if (RegCreateKeyExW (rootOf (hive), keyPath.toWideCharPointer(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return false;
 
@@ -149,7 +151,7 @@ bool registryKeyExists (RegistryHive hive, const juce::String& keyPath)
 {
     if (hive == RegistryHive::classesRoot)
         return registryKeyExists (RegistryHive::currentUser, "Software\\Classes\\" + keyPath)
-            || registryKeyExists (RegistryHive::localMachine, "Software\\Classes\\" + keyPath);
+               || registryKeyExists (RegistryHive::localMachine, "Software\\Classes\\" + keyPath);
 
     return OpenKey (hive, keyPath, KEY_QUERY_VALUE).status == ERROR_SUCCESS;
 }

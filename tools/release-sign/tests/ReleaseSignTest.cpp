@@ -142,8 +142,15 @@ TEST (ReleaseSigning, RefusesToSignWhatNoProgramCouldCheck)
 TEST (ReleaseSigning, Base64UrlWithoutPadding)
 {
     const std::pair<std::string, std::string> vectors[] = {
-        { "", "" }, { "f", "Zg" }, { "fo", "Zm8" }, { "foo", "Zm9v" }, { "foob", "Zm9vYg" }, { "fooba", "Zm9vYmE" }, { "foobar", "Zm9vYmFy" },
-        { "\xfb\xff\xfe", "-__-" }, { "\x3e\x3f", "Pj8" },
+        { "", "" },
+        { "f", "Zg" },
+        { "fo", "Zm8" },
+        { "foo", "Zm9v" },
+        { "foob", "Zm9vYg" },
+        { "fooba", "Zm9vYmE" },
+        { "foobar", "Zm9vYmFy" },
+        { "\xfb\xff\xfe", "-__-" },
+        { "\x3e\x3f", "Pj8" },
     };
 
     for (const auto& [bytes, text] : vectors)
@@ -195,7 +202,9 @@ TEST (ReleaseSigning, NewKeysRoundTripThroughTheirFiles)
     const auto path = folder.path + "/release-7.pem";
     ASSERT_EQ (saveSigningKey (*made.key, path), "");
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (path.c_str(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u) << "the private key is readable by its owner only";
 
@@ -237,8 +246,14 @@ TEST (ReleaseSigning, KeyFilesOfOtherKindsAreRefused)
     EXPECT_FALSE (loadSigningKey (ORLVANE_BUILD_RELEASE_KEY, 0).key) << "key ids start at 1";
 
     const std::pair<const char*, std::int32_t> names[] = {
-        { "release-1.pem", 1 }, { "/keys/release-42.pem", 42 }, { "release-0.pem", 0 }, { "release-01.pem", 0 },
-        { "release-.pem", 0 }, { "release-1.key", 0 }, { "key.pem", 0 }, { "release-12345678901.pem", 0 },
+        { "release-1.pem", 1 },
+        { "/keys/release-42.pem", 42 },
+        { "release-0.pem", 0 },
+        { "release-01.pem", 0 },
+        { "release-.pem", 0 },
+        { "release-1.key", 0 },
+        { "key.pem", 0 },
+        { "release-12345678901.pem", 0 },
     };
 
     for (const auto& [name, id] : names)

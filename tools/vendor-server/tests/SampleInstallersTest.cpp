@@ -154,10 +154,8 @@ protected:
 
         if (ORLVANE_BUILD_KEY_IS_PROGRAMS)
         {
-            EXPECT_TRUE (dorva::checkReleaseSignature (code, "windows", version, d.json.value ("sha256", ""), d.json.value ("size", (std::int64_t) 0),
-                                                       d.json.value ("signature", ""), d.json.value ("signature_kid", 0)));
-            EXPECT_FALSE (dorva::checkReleaseSignature (code, "windows", version + "1", d.json.value ("sha256", ""), d.json.value ("size", (std::int64_t) 0),
-                                                        d.json.value ("signature", ""), d.json.value ("signature_kid", 0)))
+            EXPECT_TRUE (dorva::checkReleaseSignature (code, "windows", version, d.json.value ("sha256", ""), d.json.value ("size", (std::int64_t) 0), d.json.value ("signature", ""), d.json.value ("signature_kid", 0)));
+            EXPECT_FALSE (dorva::checkReleaseSignature (code, "windows", version + "1", d.json.value ("sha256", ""), d.json.value ("size", (std::int64_t) 0), d.json.value ("signature", ""), d.json.value ("signature_kid", 0)))
                 << "the signature covers the version";
         }
     }

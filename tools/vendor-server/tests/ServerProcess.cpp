@@ -17,66 +17,66 @@ namespace orlvane::vendor::test
 {
 namespace
 {
-std::string readFile (const std::string& path)
-{
-    std::ifstream in (path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-pid_t spawn (const std::vector<std::string>& arguments, const std::string& logPath)
-{
-    std::vector<std::string> all { VENDOR_SERVER_PROGRAM };
-    all.insert (all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-
-    for (auto& a : all)
-        argv.push_back (a.data());
-
-    argv.push_back (nullptr);
-
-    const pid_t pid = ::fork();
-
-    if (pid == 0)
+    std::string readFile (const std::string& path)
     {
-        const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-        if (fd >= 0)
-        {
-            ::dup2 (fd, 1);
-            ::dup2 (fd, 2);
-            ::close (fd);
-        }
-
-        ::execv (argv[0], argv.data());
-        ::_exit (127);
+        std::ifstream in (path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
-    return pid;
-}
+    pid_t spawn (const std::vector<std::string>& arguments, const std::string& logPath)
+    {
+        std::vector<std::string> all { VENDOR_SERVER_PROGRAM };
+        all.insert (all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
 
-Answer answerOf (const httplib::Result& result)
-{
-    Answer answer;
+        for (auto& a : all)
+            argv.push_back (a.data());
 
-    if (! result)
+        argv.push_back (nullptr);
+
+        const pid_t pid = ::fork();
+
+        if (pid == 0)
+        {
+            const int fd = ::open (logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+            if (fd >= 0)
+            {
+                ::dup2 (fd, 1);
+                ::dup2 (fd, 2);
+                ::close (fd);
+            }
+
+            ::execv (argv[0], argv.data());
+            ::_exit (127);
+        }
+
+        return pid;
+    }
+
+    Answer answerOf (const httplib::Result& result)
+    {
+        Answer answer;
+
+        if (! result)
+            return answer;
+
+        answer.status = result->status;
+        answer.body = result->body;
+        answer.headers = result->headers;
+        answer.json = Json::parse (answer.body, nullptr, false);
         return answer;
+    }
 
-    answer.status = result->status;
-    answer.body = result->body;
-    answer.headers = result->headers;
-    answer.json = Json::parse (answer.body, nullptr, false);
-    return answer;
-}
+    httplib::Headers withToken (httplib::Headers headers, const std::string& token)
+    {
+        if (! token.empty())
+            headers.emplace ("Authorization", "Bearer " + token);
 
-httplib::Headers withToken (httplib::Headers headers, const std::string& token)
-{
-    if (! token.empty())
-        headers.emplace ("Authorization", "Bearer " + token);
-
-    return headers;
-}
+        return headers;
+    }
 } // namespace
 
 TemporaryFolder::TemporaryFolder()

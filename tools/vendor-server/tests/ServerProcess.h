@@ -30,7 +30,7 @@ struct Answer
 {
     int status = 0; // 0: no answer at all
     std::string body;
-    Json json;      // discarded when the body is not JSON
+    Json json; // discarded when the body is not JSON
     httplib::Headers headers;
 
     std::string error() const;

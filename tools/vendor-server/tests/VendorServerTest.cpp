@@ -615,7 +615,8 @@ TEST (VendorServerProgram, BadDataFoldersAreReportedAndKept)
 
     std::ifstream in (data + "/catalog.json");
     const std::string catalog ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    const auto write = [&] (const std::string& name, const std::string& text) { std::ofstream (data + "/" + name, std::ios::trunc) << text; };
+    const auto write = [&] (const std::string& name, const std::string& text)
+    { std::ofstream (data + "/" + name, std::ios::trunc) << text; };
 
     struct Breakage
     {
@@ -682,7 +683,8 @@ public:
             && ::getsockname (listener, (sockaddr*) &address, &size) == 0)
             port = ntohs (address.sin_port);
 
-        worker = std::thread ([this] { serve(); });
+        worker = std::thread ([this]
+                              { serve(); });
     }
 
     ~FakeSmtpRelay()
@@ -713,7 +715,8 @@ private:
         if (connection < 0)
             return;
 
-        const auto say = [&] (const std::string& line) { (void) ::send (connection, line.data(), line.size(), MSG_NOSIGNAL); };
+        const auto say = [&] (const std::string& line)
+        { (void) ::send (connection, line.data(), line.size(), MSG_NOSIGNAL); };
         say ("220 fake relay\r\n");
         std::string pending;
         bool inData = false;
