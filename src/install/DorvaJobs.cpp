@@ -1,9 +1,9 @@
 // The model's install job queue: waiting tasks become one job for the elevated runner, its codes
 // become notices, and successful uninstalls are confirmed once the product has gone.
 
+#include "install/ElevatedJob.h"
 #include "install/InstalledByDorva.h"
 #include "install/InstalledProducts.h"
-#include "install/JobQueue.h"
 #include "l10n/Translations.h"
 #include "model/Dorva.h"
 
@@ -117,9 +117,9 @@ void Dorva::maybeRunJob()
     {
         const auto progress = [flag, &model, codes] (int index)
         {
-            juce::MessageManager::callAsync ([flag, &model, codes, index]
-                                             {
-                                                 if (! flag->load() || index < 0 || index >= codes.size())
+            postIfAlive (flag, [&model, codes, index]
+                         {
+                                                 if (index < 0 || index >= codes.size())
                                                      return;
 
                                                  if (auto t = model.tasks.find (codes[index]); t != model.tasks.end())
@@ -131,10 +131,8 @@ void Dorva::maybeRunJob()
 
         const auto result = run (items, progress);
 
-        juce::MessageManager::callAsync ([flag, &model, codes, result]
-                                         {
-                                             if (flag->load())
-                                                 model.jobFinished (codes, result.codes, result.started, result.error); });
+        postIfAlive (flag, [&model, codes, result]
+                     { model.jobFinished (codes, result.codes, result.started, result.error); });
     };
 
     if (! juce::Thread::launch (std::move (job)))
@@ -219,10 +217,8 @@ void Dorva::jobFinished (const juce::StringArray& codes, const std::vector<int>&
 
     sendChangeMessage();
 
-    juce::MessageManager::callAsync ([flag = alive, &model = *this]
-                                     {
-                                         if (flag->load())
-                                             model.maybeRunJob(); });
+    postIfAlive (alive, [&model = *this]
+                 { model.maybeRunJob(); });
 
     jobRunning = false;
 }

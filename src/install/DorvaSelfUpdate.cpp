@@ -1,8 +1,8 @@
 // The program updates itself: its own release is downloaded and verified like a product's, then
 // the elevated runner starts its installer, and the program quits so that it can be replaced.
 
-#include "install/Download.h"
-#include "install/JobQueue.h"
+#include "install/DorvaDownload.h"
+#include "install/ElevatedJob.h"
 #include "l10n/Translations.h"
 
 #include <juce_events/juce_events.h>
@@ -48,11 +48,8 @@ void Dorva::startDorvaUpdate (const juce::String& code)
         const auto result = run (items, nullptr);
         const auto started = result.started && ! result.codes.empty() && result.codes.front() == 0;
 
-        juce::MessageManager::callAsync ([flag, &model, code, started, error = result.error, generation]
-                                         {
-                                             if (! flag->load())
-                                                 return;
-
+        postIfAlive (flag, [&model, code, started, error = result.error, generation]
+                     {
                                              if (started)
                                              {
                                                  // the task stays installing until the program has gone

@@ -83,11 +83,11 @@ void Api::run (Work work, Done done)
 
                      auto result = work();
 
-                     juce::MessageManager::callAsync ([flag, result = std::move (result), done]
-                                                      {
-                                                          if (flag->load() && done != nullptr)
-                                                              done (result);
-                                                      }); });
+                     postIfAlive (flag, [result = std::move (result), done]
+                                  {
+                                      if (done != nullptr)
+                                          done (result);
+                                  }); });
 }
 
 ApiResult Api::get (const juce::String& path, const Parameters& parameters)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PostBack.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -66,7 +68,7 @@ private:
     mutable std::mutex tokenLock;
     juce::String bearerToken;
 
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    AliveFlag alive = makeAliveFlag();
     std::atomic<bool> stopping { false };
 
     std::mutex openRequestsLock;

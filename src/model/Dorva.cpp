@@ -1,7 +1,7 @@
 #include "model/Dorva.h"
 
 #include "BuildConfig.h"
-#include "install/Download.h"
+#include "install/DorvaDownload.h"
 #include "install/InstalledByDorva.h"
 #include "install/ReleaseSignature.h"
 #include "install/SystemIntegration.h"
@@ -398,10 +398,10 @@ void Dorva::inBackground (AliveFlag flag, std::function<bool()> work, std::funct
                           {
                               const auto ok = work();
 
-                              juce::MessageManager::callAsync ([flag, ok, done]
-                                                               {
-                                                                   if (flag->load() && done != nullptr)
-                                                                       done (ok);
-                                                               }); });
+                              postIfAlive (flag, [ok, done]
+                                           {
+                                               if (done != nullptr)
+                                                   done (ok);
+                                           }); });
 }
 } // namespace dorva

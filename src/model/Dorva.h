@@ -1,6 +1,14 @@
 #pragma once
 
-#include "install/JobQueue.h"
+// Where Dorva's members are defined:
+//   model/Dorva.cpp              construction, sign-in and session, refresh, notices, links, timer
+//   install/DorvaDownloads.cpp   install, updateAll, cancel, findTask: asking for, fetching and
+//                                verifying downloads (the transfer itself: install/DorvaDownload.h)
+//   install/DorvaJobs.cpp        uninstall, the job queue and the runner's answers
+//   install/DorvaSelfUpdate.cpp  updateDorva and the start of the program's own installer
+//   install/DorvaInstalled.cpp   refreshInstalled, openApp
+
+#include "install/ElevatedJob.h"
 #include "model/Account.h"
 #include "model/Api.h"
 #include "model/Catalogue.h"
@@ -99,8 +107,6 @@ public:
         when it could not be started. Nothing happens for a product without one. */
     void openApp (const juce::String& code);
 
-    using AliveFlag = std::shared_ptr<std::atomic<bool>>;
-
     /** Runs work on a thread of its own and hands its answer to done on the message thread,
         unless the flag was cleared by then. */
     static void inBackground (AliveFlag alive, std::function<bool()> work, std::function<void (bool)> done);
@@ -192,7 +198,7 @@ private:
         started again meanwhile never fails the new one. */
     int selfUpdateGeneration = 0;
 
-    AliveFlag alive = std::make_shared<std::atomic<bool>> (true);
+    AliveFlag alive = makeAliveFlag();
 
     JUCE_DECLARE_NON_COPYABLE (Dorva)
 };

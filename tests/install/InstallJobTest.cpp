@@ -10,10 +10,10 @@
 #include "ServerTestSupport.h"
 #include "TestSystem.h"
 
+#include "install/ElevatedJob.h"
 #include "install/InstallFolders.h"
 #include "install/InstalledByDorva.h"
 #include "install/InstalledProducts.h"
-#include "install/JobQueue.h"
 #include "install/JobStatus.h"
 #include "install/ValidationRules.h"
 #include "install/WorkFolder.h"

@@ -2,7 +2,7 @@
 // back by the runner's own parser), the job id, the work-folder name, the runner's parameters,
 // the final status, and the in-use test of a file.
 
-#include "install/JobQueue.h"
+#include "install/ElevatedJob.h"
 #include "install/InstallFolders.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"

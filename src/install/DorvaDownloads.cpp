@@ -1,7 +1,7 @@
 // The front half of a task: ask the server for the download, check the answer, fetch the
 // installer, hash it off the message thread and verify the release signature again.
 
-#include "install/Download.h"
+#include "install/DorvaDownload.h"
 
 #include "install/InstalledProducts.h"
 #include "install/ReleaseSignature.h"
@@ -50,11 +50,8 @@ void Dorva::Download::progress (juce::URL::DownloadTask*, juce::int64 bytesDownl
 
     lastReport.store (now);
 
-    juce::MessageManager::callAsync ([flag = alive, &owner = model, c = code, downloadId = id, bytesDownloaded]
-                                     {
-                                         if (! flag->load())
-                                             return;
-
+    postIfAlive (alive, [&owner = model, c = code, downloadId = id, bytesDownloaded]
+                 {
                                          const auto d = owner.downloads.find (c);
                                          auto t = owner.tasks.find (c);
 
@@ -72,10 +69,8 @@ void Dorva::Download::finished (juce::URL::DownloadTask* finishedTask, bool succ
     // https, so only a 200 counts.
     const auto good = success && ! finishedTask->hadError() && finishedTask->statusCode() == 200;
 
-    juce::MessageManager::callAsync ([flag = alive, &owner = model, c = code, downloadId = id, good]
-                                     {
-                                         if (flag->load())
-                                             owner.downloadFinished (c, downloadId, good); });
+    postIfAlive (alive, [&owner = model, c = code, downloadId = id, good]
+                 { owner.downloadFinished (c, downloadId, good); });
 }
 
 const Task* Dorva::findTask (const juce::String& code) const

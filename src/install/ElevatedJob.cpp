@@ -1,4 +1,4 @@
-#include "install/JobQueue.h"
+#include "install/ElevatedJob.h"
 
 #include "install/InstallFolders.h"
 #include "install/JobStatus.h"
