@@ -6,8 +6,14 @@ namespace dorva
 {
 namespace
 {
+    // set before any thread reads it (see setDataRoot)
+    juce::File dataRoot;
+
     juce::File vendorFolderIn (platform::KnownFolder root)
     {
+        if (dataRoot != juce::File())
+            return dataRoot.getChildFile (root == platform::KnownFolder::roamingAppData ? "Roaming" : "Local").getChildFile ("Orlvane Audio");
+
         const auto path = platform::knownFolderPath (root);
 
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
@@ -16,6 +22,11 @@ namespace
         return juce::File (path).getChildFile ("Orlvane Audio");
     }
 } // namespace
+
+void setDataRoot (const juce::File& root)
+{
+    dataRoot = root;
+}
 
 juce::File fileIn (const juce::File& folder, const juce::String& name)
 {

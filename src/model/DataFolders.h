@@ -17,6 +17,12 @@ juce::File dataFolder();
     Not created here. */
 juce::File localDataFolder();
 
+/** Points vendorRoamingFolder, dataFolder and localDataFolder below root ("Roaming" and "Local"
+    children) for the rest of the process; juce::File() points them back at the user's profile.
+    For test programs, which give each test a folder of its own, and the desktop program's
+    explicit ORLVANE_DATA_ROOT. Call it only while nothing else uses the folders. */
+void setDataRoot (const juce::File& root);
+
 /** A file in a folder, or juce::File() when the folder is unknown (so nothing ever lands in a
     drive's root by accident). */
 juce::File fileIn (const juce::File& folder, const juce::String& name);
