@@ -1,4 +1,5 @@
 #include "app/AppLog.h"
+#include "model/DataFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -96,9 +97,14 @@ TEST (AppLog, OpenCutsToTheCapThenAppendsTheBanner)
 
 TEST (AppLog, LivesUnderTheRoamingDataFolder)
 {
-    const auto f = logFile();
-    EXPECT_EQ (f.getFileName(), "manager.log");
-    EXPECT_EQ (f.getParentDirectory().getFileName(), "Logs");
-    EXPECT_TRUE (f.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+    EXPECT_EQ (logFile(), dataFolder().getChildFile ("Logs").getChildFile ("manager.log"));
+
+#if JUCE_WINDOWS
+    // where JUCE's own application logger would put it, without a data root
+    const auto testRoot = dataFolder().getParentDirectory().getParentDirectory().getParentDirectory();
+    setDataRoot ({});
+    EXPECT_EQ (logFile(), juce::FileLogger::getSystemLogFileFolder().getChildFile ("Orlvane Audio/Manager/Logs/manager.log"));
+    setDataRoot (testRoot);
+#endif
 }
 } // namespace dorva

@@ -1,6 +1,5 @@
 // Downloads and their verification in the model, against the real reference server under Wine.
 
-#include "SavedFiles.h"
 #include "ServerTestSupport.h"
 
 #include "install/InstallFolders.h"
@@ -34,7 +33,7 @@ namespace
             // these tests end where the install job would begin
             o.holdJobs = true;
             model = std::make_unique<Dorva> (o);
-            signIn (*model, server, uniqueEmail ("download"));
+            ASSERT_NO_FATAL_FAILURE (signIn (*model, server, uniqueEmail ("download")));
 
             // the server's own answer for the product, validly signed, for the tests to vary
             Api api (server.apiBase());
@@ -82,7 +81,6 @@ namespace
 
         juce::File installerFile() const { return downloadsFolder().getChildFile (realAnswer["name"].toString()); }
 
-        SavedFiles saved { { settingsFile(), sessionFile(), libraryFile(), locationsFile() } };
         std::unique_ptr<Dorva> model;
         juce::var realAnswer;
     };
@@ -192,16 +190,16 @@ TEST_F (Downloads, AnAnswerWithoutProductAndPlatformIsAccepted)
 
 TEST_F (Downloads, ServerErrorsBecomeTheTaskMessage)
 {
-    server.overrideAnswer ("download", object ({ { "answer", "status" }, { "status", 400 }, { "error", "invalid_request" }, { "message", "no such product" } }));
+    ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("download", object ({ { "answer", "status" }, { "status", 400 }, { "error", "invalid_request" }, { "message", "no such product" } })));
     model->install (product);
-    expectFailure ("The server did not accept the request: no such product");
+    ASSERT_NO_FATAL_FAILURE (expectFailure ("The server did not accept the request: no such product"));
 }
 
 TEST_F (Downloads, AMissingFileOnTheServerFailsAsInterruptedAndLeavesNothing)
 {
     answerWith ("url", server.origin() + "/files/no-such-installer.exe");
     model->install (product);
-    expectFailure ("The download was interrupted. Check the internet connection and try again.");
+    ASSERT_NO_FATAL_FAILURE (expectFailure ("The download was interrupted. Check the internet connection and try again."));
     EXPECT_FALSE (installerFile().exists());
     EXPECT_FALSE (installerFile().getSiblingFile (installerFile().getFileName() + ".part").exists());
 }
@@ -213,9 +211,9 @@ TEST_F (Downloads, ATransferCutByTheServerFailsAsInterrupted)
         SCOPED_TRACE (cut);
         // the download address is an endpoint that the server answers by cutting the connection
         answerWith ("url", server.apiBase() + "/account");
-        server.overrideAnswer ("account", object ({ { "answer", cut } }));
+        ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("account", object ({ { "answer", cut } })));
         model->install (product);
-        expectFailure ("The download was interrupted. Check the internet connection and try again.");
+        ASSERT_NO_FATAL_FAILURE (expectFailure ("The download was interrupted. Check the internet connection and try again."));
         EXPECT_FALSE (installerFile().exists());
         EXPECT_FALSE (installerFile().getSiblingFile (installerFile().getFileName() + ".part").exists());
         model->cancel (product);
@@ -229,8 +227,8 @@ TEST_F (Downloads, AnUnwritableFolderIsNamed)
     ASSERT_TRUE (downloadsFolder().replaceWithText ("in the way"));
 
     model->install (product);
-    expectFailure ("Cannot write to the folder " + downloadsFolder().getFullPathName()
-                   + ". Check that your user profile folder is writable.");
+    ASSERT_NO_FATAL_FAILURE (expectFailure ("Cannot write to the folder " + downloadsFolder().getFullPathName()
+                                            + ". Check that your user profile folder is writable."));
     downloadsFolder().deleteFile();
 }
 
@@ -241,7 +239,7 @@ TEST_F (Downloads, AKeptFileOfTheRightSizeButOtherBytesIsDamaged)
     ASSERT_TRUE (installerFile().replaceWithData (junk.getData(), junk.getSize()));
 
     model->install (product);
-    expectFailure ("The downloaded file is damaged (its checksum does not match). Please try again.");
+    ASSERT_NO_FATAL_FAILURE (expectFailure ("The downloaded file is damaged (its checksum does not match). Please try again."));
     EXPECT_FALSE (installerFile().exists());
 }
 
@@ -286,7 +284,7 @@ TEST_F (Downloads, UpdateAllStartsOnlyProductsWithAnUpdate)
     model->refreshInstalled();
     model->cancel (product);
     model->install (product);
-    expectFailure ("The offered version is older than the one you have, so it was not installed.");
+    ASSERT_NO_FATAL_FAILURE (expectFailure ("The offered version is older than the one you have, so it was not installed."));
 }
 
 TEST_F (Downloads, ProductsThatCannotBeInstalledStartNothing)

@@ -6,7 +6,6 @@
 // elevation prompt cannot happen here; the model's handling of it is tested with a stand-in
 // runner that reports it.
 
-#include "SavedFiles.h"
 #include "ServerTestSupport.h"
 #include "TestSystem.h"
 
@@ -188,7 +187,7 @@ namespace
 
             model = std::make_unique<Dorva> (options());
             email = uniqueEmail ("jobs");
-            signIn (*model, server, email);
+            ASSERT_NO_FATAL_FAILURE (signIn (*model, server, email));
         }
 
         void TearDown() override
@@ -379,7 +378,6 @@ namespace
             EXPECT_EQ (log.count ("! " + message), 1) << message;
         }
 
-        test::SavedFiles saved { { settingsFile(), sessionFile(), libraryFile(), locationsFile(), installedByDorvaFile() } };
         RecordingLogger log;
         std::unique_ptr<Dorva> model;
         juce::String email;
@@ -459,13 +457,13 @@ TEST_F (InstallJobs, TwoProductsAtOnceAreInstalledWithOneElevation)
 TEST_F (InstallJobs, AnUpdateAndTheSameVersionAgainAreInstalledButAnOlderOneIsRefused)
 {
     const juce::String code = "aurora-reverb";
-    offer (code, "2.0.0");
+    ASSERT_NO_FATAL_FAILURE (offer (code, "2.0.0"));
     model->install (code);
     ASSERT_TRUE (settle());
     EXPECT_EQ (installedVersion (code), "2.0.0");
     EXPECT_FALSE (hasUpdate (product (code)));
 
-    offer (code, "2.1.0");
+    ASSERT_NO_FATAL_FAILURE (offer (code, "2.1.0"));
     EXPECT_TRUE (hasUpdate (product (code)));
     model->install (code);
     ASSERT_TRUE (settle());
@@ -480,10 +478,10 @@ TEST_F (InstallJobs, AnUpdateAndTheSameVersionAgainAreInstalledButAnOlderOneIsRe
     EXPECT_EQ (log.count (installedNotice (code, "2.1.0")), 2);
     EXPECT_EQ (runnerStarts.load(), 3);
 
-    offer (code, "2.0.0");
+    ASSERT_NO_FATAL_FAILURE (offer (code, "2.0.0"));
     model->install (code);
     ASSERT_TRUE (settle());
-    expectFailed (code, "The offered version is older than the one you have, so it was not installed.");
+    ASSERT_NO_FATAL_FAILURE (expectFailed (code, "The offered version is older than the one you have, so it was not installed."));
     EXPECT_EQ (runnerStarts.load(), 3) << "nothing was handed to the runner";
     EXPECT_EQ (installedVersion (code), "2.1.0");
 }
@@ -605,7 +603,7 @@ TEST_F (InstallJobs, AProductWhosePlugInIsOpenFailsAndTheRestOfTheJobGoesAhead)
         model->install (held);
         model->install (other);
         ASSERT_TRUE (settle());
-        expectFailed (held, inUse);
+        ASSERT_NO_FATAL_FAILURE (expectFailed (held, inUse));
         EXPECT_EQ (model->findTask (other), nullptr) << model->findTask (other)->message;
         EXPECT_TRUE (hasMachineReceipt (other));
         EXPECT_EQ (jobProducts().back(), juce::StringArray { other });
@@ -628,7 +626,7 @@ TEST_F (InstallJobs, AnInstallerExitCodeIsInTheFailureText)
     const juce::String code = "test-restart-needed";
     model->install (code);
     ASSERT_TRUE (settle());
-    expectFailed (code, "The installer stopped with an error (code 3010).");
+    ASSERT_NO_FATAL_FAILURE (expectFailed (code, "The installer stopped with an error (code 3010)."));
     EXPECT_EQ (model->getInstalledByDorva().count (code), 0u) << "only a success is recorded";
     EXPECT_TRUE (downloadsFolder().getChildFile (product (code).release->fileName).existsAsFile()) << "a failed installer is kept";
 }
@@ -737,12 +735,12 @@ TEST_F (InstallJobs, TheProgramUpdatesItselfAndQuits)
     const juce::String code = "orlvane-audio-manager";
 
     // its own version is never offered as an update
-    offer (code, programVersion);
+    ASSERT_NO_FATAL_FAILURE (offer (code, programVersion));
     EXPECT_TRUE (model->getLatestDorvaVersion().isEmpty());
     model->updateDorva();
     EXPECT_TRUE (model->getTasks().empty());
 
-    offer (code, {});
+    ASSERT_NO_FATAL_FAILURE (offer (code, {}));
     ASSERT_EQ (model->getDorvaCode(), code);
     const auto& newer = installer (code, model->getLatestDorvaVersion());
     ASSERT_TRUE (isNewerVersion (newer.version, programVersion)) << newer.version;
@@ -847,7 +845,7 @@ TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)
 TEST_F (InstallJobs, AnUpdateStartedAgainIsNotFailedByTheEarlierRunsAnswer)
 {
     const juce::String code = "orlvane-audio-manager";
-    offer (code, {});
+    ASSERT_NO_FATAL_FAILURE (offer (code, {}));
     ASSERT_FALSE (model->getLatestDorvaVersion().isEmpty());
 
     // the first run waits at the consent prompt, which is then declined; the second one starts

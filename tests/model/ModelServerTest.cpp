@@ -1,6 +1,5 @@
 // The server client and the central model against the real reference server, under Wine.
 
-#include "SavedFiles.h"
 #include "ServerTestSupport.h"
 
 #include "install/InstallFolders.h"
@@ -22,13 +21,11 @@ namespace
     void overrideAnswer (const juce::String& endpoint, juce::var parameters, int times = 1) { server.overrideAnswer (endpoint, parameters, times); }
     void clearOverrides() { server.clearOverrides(); }
 
-    /** The model's files in the test prefix are put back as they were after each test. */
+    /** Each test starts with data folders of its own (the test main gives them). */
     class ModelServer : public ::testing::Test
     {
     protected:
         void TearDown() override { clearOverrides(); }
-
-        test::SavedFiles saved { { settingsFile(), sessionFile(), libraryFile(), locationsFile() } };
 
         Dorva::Options options()
         {
@@ -74,7 +71,7 @@ TEST_F (ModelServer, ApiClassifiesTheServersAnswers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        overrideAnswer ("catalog", c.override);
+        ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", c.override));
         const auto r = api.get ("catalog", { { "platform", "windows" } });
         EXPECT_EQ (r.status, c.status);
         EXPECT_EQ (r.error, c.error);
@@ -92,7 +89,7 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
 {
     Api api (apiBase());
 
-    overrideAnswer ("catalog", object ({ { "answer", "echo" } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "echo" } })));
     const auto anonymous = api.get ("catalog", { { "installed[a-b]", "1.0 beta" } });
     ASSERT_TRUE (anonymous.isSuccess()) << anonymous.error;
     const auto headers = anonymous.json["headers"];
@@ -103,7 +100,7 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     EXPECT_EQ (anonymous.json["query"]["installed[a-b]"].toString(), "1.0 beta");
 
     api.setToken ("oam_test");
-    overrideAnswer ("sign-out", object ({ { "answer", "echo" } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("sign-out", object ({ { "answer", "echo" } })));
     const auto withToken = api.post ("sign-out", object ({ { "b", 1 }, { "a", "x" } }));
     ASSERT_TRUE (withToken.isSuccess()) << withToken.error;
     EXPECT_EQ (withToken.json["headers"]["Authorization"].toString(), "Bearer oam_test");
@@ -130,7 +127,7 @@ TEST_F (ModelServer, DoneIsNeverCalledAfterShutdown)
     bool called = false;
     {
         Api api (apiBase());
-        overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1500 } }));
+        ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1500 } })));
         api.run ([&api]
                  { return api.get ("catalog"); },
                  [&called] (const ApiResult&)
@@ -147,7 +144,7 @@ TEST_F (ModelServer, SignInRefreshAndSignOut)
     ASSERT_EQ (model.getState(), SignInState::signedOut);
 
     const auto email = uniqueEmail ("sign.in");
-    signIn (model, email);
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
 
     EXPECT_EQ (model.getState(), SignInState::signedIn);
     EXPECT_EQ (model.getAccount().email, email);
@@ -200,7 +197,7 @@ TEST_F (ModelServer, RestartWithoutTheServerShowsTheCachedLibrary)
     size_t productCount = 0;
     {
         Dorva model (options());
-        signIn (model, email);
+        ASSERT_NO_FATAL_FAILURE (signIn (model, email));
         productCount = model.getProducts().size();
     }
 
@@ -222,7 +219,7 @@ TEST_F (ModelServer, ARevokedSessionEndsWithOneErrorNotice)
 {
     const auto email = uniqueEmail ("revoked");
     Dorva model (options());
-    signIn (model, email);
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
 
     Api control (apiBase());
     ASSERT_TRUE (control.post ("test/revoke", object ({ { "email", email } })).isSuccess());
@@ -245,9 +242,9 @@ TEST_F (ModelServer, ARevokedSessionEndsWithOneErrorNotice)
 TEST_F (ModelServer, AnAnswerArrivingAfterSignOutIsNotApplied)
 {
     Dorva model (options());
-    signIn (model, uniqueEmail ("late"));
+    ASSERT_NO_FATAL_FAILURE (signIn (model, uniqueEmail ("late")));
 
-    overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1000 } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1000 } })));
     model.refresh();
     pump (100);
     model.signOut();
@@ -264,9 +261,9 @@ TEST_F (ModelServer, ACatalogueWithoutAccountKeepsThePreviousAccount)
 {
     const auto email = uniqueEmail ("keep");
     Dorva model (options());
-    signIn (model, email);
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
 
-    overrideAnswer ("account", object ({ { "answer", "error-500" } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("account", object ({ { "answer", "error-500" } })));
     model.refresh();
     ASSERT_TRUE (runUntil ([&]
                            { return model.getBusy() == 0; }));
@@ -334,7 +331,7 @@ TEST_F (ModelServer, LinksLeaveTheProductCodeAndRefresh)
     }
 
     // a link while signed in also refreshes
-    signIn (model, uniqueEmail ("link"));
+    ASSERT_NO_FATAL_FAILURE (signIn (model, uniqueEmail ("link")));
     const auto before = model.getSavedAt();
     model.handleLink ("orlvane://product/x");
     EXPECT_EQ (model.getBusy(), 1);
