@@ -15,7 +15,8 @@ namespace
 {
     using namespace test;
 
-    const ServerUnderTest server { juce::File (ORLVANE_MODEL_SERVER_STATE) };
+    // ctest runs the slow idle-connection case on a server of its own, named here
+    const ServerUnderTest server { juce::File (juce::SystemStats::getEnvironmentVariable ("ORLVANE_SERVER_STATE", ORLVANE_MODEL_SERVER_STATE)) };
 
     juce::String apiBase() { return server.apiBase(); }
     void overrideAnswer (const juce::String& endpoint, juce::var parameters, int times = 1) { server.overrideAnswer (endpoint, parameters, times); }

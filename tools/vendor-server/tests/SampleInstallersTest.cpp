@@ -298,7 +298,18 @@ TEST_F (ServedInstallers, TestProductsOnlyWithTheirSwitch)
 
     // the ordinary products are as without the switch
     EXPECT_EQ ((*product (c, "aurora-reverb"))["release"]["version"], "2.1.0");
-    EXPECT_EQ (c["products"].size(), 8u) << "the demo's seven for an ordinary account and one test product";
+    std::ifstream in (data + "/catalog.json");
+    const auto defined = Json::parse (in);
+    size_t ordinary = 0, tests = 0;
+
+    for (const auto& d : defined["products"])
+        ordinary += d.value ("status", "") == "hidden" ? 0 : 1;
+
+    for (const auto& offered : c["products"])
+        tests += offered["category"]["key"] == "tests" ? 1 : 0;
+
+    EXPECT_GT (tests, 0u);
+    EXPECT_EQ (c["products"].size(), ordinary + tests) << "the catalogue's own products for an ordinary account, and the test products";
 
     if (! ORLVANE_BUILD_KEY_IS_PROGRAMS)
         GTEST_SKIP() << "this build compiles in another release key than the demo folder's, so the signatures were not checked";

@@ -71,6 +71,19 @@ protected:
         return nullptr;
     }
 
+    /** How many products the server's catalogue file defines, and how many of them only staff see. */
+    std::pair<size_t, size_t> definedProducts() const
+    {
+        std::ifstream in (data + "/catalog.json");
+        const auto catalog = Json::parse (in);
+        size_t hidden = 0;
+
+        for (const auto& p : catalog["products"])
+            hidden += p.value ("status", "") == "hidden" ? 1 : 0;
+
+        return { catalog["products"].size(), hidden };
+    }
+
     TemporaryFolder folder;
     std::string data;
     ServerProcess server;
@@ -282,7 +295,9 @@ TEST_F (VendorServerTest, CatalogueAsEachAccountSeesIt)
     ASSERT_EQ (answer.status, 200) << answer.body;
     const auto& catalog = answer.json;
     ASSERT_TRUE (catalog["products"].is_array());
-    EXPECT_EQ (catalog["products"].size(), 7u) << "the staff-only product is left out";
+    const auto [defined, hidden] = definedProducts();
+    ASSERT_GT (hidden, 0u);
+    EXPECT_EQ (catalog["products"].size(), defined - hidden) << "the staff-only products are left out";
     EXPECT_EQ (product (catalog, "quarry-lab"), nullptr);
 
     std::set<std::string> types;
@@ -359,7 +374,7 @@ TEST_F (VendorServerTest, StaffSeeTheHiddenProductAndItsUnpublishedRelease)
     const auto token = signIn (staff);
     const auto catalog = server.get (api + "catalog?platform=windows&lang=en", token).json;
     ASSERT_TRUE (catalog["products"].is_array());
-    EXPECT_EQ (catalog["products"].size(), 8u);
+    EXPECT_EQ (catalog["products"].size(), definedProducts().first);
     const auto* hidden = product (catalog, "quarry-lab");
     ASSERT_NE (hidden, nullptr);
     EXPECT_EQ ((*hidden)["status"], "hidden");
