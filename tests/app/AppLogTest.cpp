@@ -1,5 +1,6 @@
 #include "app/AppLog.h"
 #include "model/DataFolders.h"
+#include "model/ProgramConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,10 @@ TEST (AppLog, OpenCutsToTheCapThenAppendsTheBanner)
     EXPECT_LE (file.getSize(), maxLogSize + 200);
     EXPECT_TRUE (text.startsWith ("line ")) << "the kept part begins with a whole line";
     EXPECT_TRUE (text.contains (lastLine + "\n"));
-    EXPECT_TRUE (text.contains ("Orlvane Audio Manager 1.0.0.4"));
+    const auto banner = juce::String ("Orlvane Audio Manager ") + programVersion;
+    EXPECT_TRUE (text.contains (banner));
     EXPECT_TRUE (text.trimEnd().endsWith ("! something failed"));
-    EXPECT_LT (text.indexOf (lastLine), text.indexOf ("Orlvane Audio Manager 1.0.0.4"));
+    EXPECT_LT (text.indexOf (lastLine), text.indexOf (banner));
 }
 
 TEST (AppLog, LivesUnderTheRoamingDataFolder)

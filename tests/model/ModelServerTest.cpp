@@ -5,6 +5,7 @@
 #include "install/InstallFolders.h"
 #include "model/Dorva.h"
 #include "model/Library.h"
+#include "model/ProgramConstants.h"
 #include "model/Session.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     ASSERT_TRUE (anonymous.isSuccess()) << anonymous.error;
     const auto headers = anonymous.json["headers"];
     EXPECT_FALSE (headers.hasProperty ("Authorization"));
-    EXPECT_EQ (headers["X-Dorva-Version"].toString(), "1.0.0.4");
+    EXPECT_EQ (headers["X-Dorva-Version"].toString(), programVersion);
     EXPECT_EQ (headers["Accept"].toString(), "application/json");
     EXPECT_EQ (anonymous.json["method"].toString(), "GET");
     EXPECT_EQ (anonymous.json["query"]["installed[a-b]"].toString(), "1.0 beta");
