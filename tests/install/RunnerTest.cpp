@@ -2,6 +2,7 @@
 // process is elevated), with the sample installers in the prefix's real Program Files, VST3
 // folder and registry. Every test takes back what it installed and the work folders it caused.
 
+#include "RegistryValueGuard.h"
 #include "TestSystem.h"
 
 #include "install/InstalledProducts.h"
@@ -694,8 +695,7 @@ namespace
 
         // the installer puts the program where HKLM says it was installed before
         const juce::String locationKey = "Software\\Orlvane Audio\\Manager";
-        const auto keyExisted = platform::registryKeyExists (RegistryHive::localMachine, locationKey);
-        const auto previous = platform::readRegistryString (RegistryHive::localMachine, locationKey, "InstallDir", 65536);
+        const test::RegistryValueGuard savedLocation (RegistryHive::localMachine, locationKey, "InstallDir");
         const auto folder = scratch.getChildFile ("Orlvane Audio Manager");
         ASSERT_TRUE (folder.createDirectory());
         ASSERT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, locationKey, "InstallDir", folder.getFullPathName()));
@@ -717,13 +717,6 @@ namespace
         EXPECT_TRUE (sample::processesRunning (wide (copy.getFullPathName())).empty()) << "the installer ended";
         EXPECT_TRUE (program.existsAsFile()) << "the installer put the program in place";
         EXPECT_FALSE (outcome.work.getChildFile (installerLogName (update.product, 0)).exists()) << "no log switch for the program's own installer";
-
-        if (previous)
-            platform::writeRegistryString (RegistryHive::localMachine, locationKey, "InstallDir", *previous);
-        else if (keyExisted)
-            platform::deleteRegistryValue (RegistryHive::localMachine, locationKey, "InstallDir");
-        else
-            platform::deleteRegistryKey (RegistryHive::localMachine, locationKey);
     }
     //==============================================================================
     /** Wine keeps its own registry key. */
