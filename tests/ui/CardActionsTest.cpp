@@ -2,6 +2,7 @@
 // and Product record. Both presets.
 
 #include "ui/CardActions.h"
+#include "ui/ProductArtwork.h"
 
 #include "kit/DorvaButton.h"
 #include "l10n/Formatting.h"
@@ -180,5 +181,22 @@ TEST (ProductStatusLine, OneRowPerCase)
         EXPECT_EQ (productStatusLine (c.product, c.task ? &*c.task : nullptr, failure), c.text);
         EXPECT_EQ (failure, c.failure);
     }
+}
+TEST (ProductArtwork, InitialsAreTheFirstLettersOfUpToTwoParts)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Aurora Reverb", "AR" },
+        { "Vela", "V" },
+        { "loom-studio pro", "LS" },
+        { "  Tidal -- Delay  3 ", "TD" },
+        { "\xc5\x82"
+          "ad \xc3\xb3"
+          "d",
+          "\xc5\x81\xc3\x93" },
+        { "", "" },
+    };
+
+    for (const auto& [name, initials] : cases)
+        EXPECT_EQ (productInitials (juce::String::fromUTF8 (name)), juce::String::fromUTF8 (initials)) << name;
 }
 } // namespace dorva::ui
