@@ -154,6 +154,9 @@ namespace
             if (item.selfUpdate && ! isAcceptableVersion (true, item.version, programVersion, {}))
                 return refuse (": the offered Manager version is not newer than the running one");
 
+            if (! item.selfUpdate && ! isAcceptableVersion (false, item.version, programVersion, machineReceiptVersion (item.product)))
+                return refuse (": the offered version is older than the installed one");
+
             const auto logPath = workFolder.getChildFile (installerLogName (item.product, index)).getFullPathName();
             const auto command = installerArguments (copy.getFullPathName(), item, logPath);
 
@@ -209,10 +212,10 @@ bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const 
     return platform::copyExactFile (source, expectedSize, destination);
 }
 
-juce::String machineReceiptUninstaller (const juce::String& productCode)
+std::optional<InstalledProduct> machineReceiptOf (const juce::String& productCode)
 {
     if (! isValidProductCode (productCode))
-        return {};
+        return std::nullopt;
 
     const auto text = platform::readRegistryString (platform::RegistryHive::localMachine,
                                                     juce::String (receiptsKey) + "\\" + productCode,
@@ -220,10 +223,26 @@ juce::String machineReceiptUninstaller (const juce::String& productCode)
                                                     maxReceiptBytes);
 
     if (! text.has_value() || text->isEmpty())
-        return {};
+        return std::nullopt;
 
-    const auto record = parseInstalledRecord (*text, allowedProgramRoots(), InstalledSource::machineReceipt);
-    return record.valid && record.product == productCode ? record.uninstaller : juce::String();
+    auto record = parseInstalledRecord (*text, allowedProgramRoots(), InstalledSource::machineReceipt);
+
+    if (! record.valid || record.product != productCode)
+        return std::nullopt;
+
+    return record;
+}
+
+juce::String machineReceiptUninstaller (const juce::String& productCode)
+{
+    const auto record = machineReceiptOf (productCode);
+    return record.has_value() ? record->uninstaller : juce::String();
+}
+
+juce::String machineReceiptVersion (const juce::String& productCode)
+{
+    const auto record = machineReceiptOf (productCode);
+    return record.has_value() ? record->version : juce::String();
 }
 
 int runInstallers (const juce::String& jobPath, const juce::String& workFolderName)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/InstalledProduct.h"
+
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 // The elevated runner: the program started a second time with administrator rights to carry out
 // one job. It trusts nothing the unelevated program wrote: every item is validated again,
@@ -27,8 +31,18 @@ bool isCanonicalPath (const juce::String& path);
     path, ignoring the case of ASCII letters. */
 bool matchesFinalPath (const juce::String& path, const juce::String& finalPath);
 
+/** The product's machine receipt (HKLM, which only administrators can write), when it is valid
+    and about that product; uninstaller and application paths outside the vendor's program
+    folders are left out of it. */
+std::optional<InstalledProduct> machineReceiptOf (const juce::String& productCode);
+
 /** The uninstaller that the product's machine receipt names, when the receipt is valid, is
     about that product and its uninstaller lies in one of the vendor's program folders; else
     empty. */
 juce::String machineReceiptUninstaller (const juce::String& productCode);
+
+/** The version that the product's valid machine receipt gives; empty without one. A product
+    install older than it is refused: what a user receipt or a manifest says does not count,
+    since the user can write those. */
+juce::String machineReceiptVersion (const juce::String& productCode);
 } // namespace dorva

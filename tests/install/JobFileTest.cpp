@@ -1,4 +1,5 @@
 #include "install/JobFile.h"
+#include "BuildConfig.h"
 #include "install/InstallerCommand.h"
 #include "install/InstallerRunner.h"
 #include "install/JobStatus.h"
@@ -55,6 +56,9 @@ namespace
     }
 
     const juce::var missing = juce::var::undefined();
+
+    /** The product code of the program's own installer. */
+    const juce::String ownCode (buildconfig::programCode);
 
     JobItem productItem()
     {
@@ -130,8 +134,34 @@ TEST (JobItem, EachFieldIsValidatedInOrderAndTheFirstFailureGivesItsCode)
         { "upper-case EXE", with (installItem(), { { "file", "C:\\Downloads\\SETUP.EXE" } }), "" },
         { "standard VST3 with an empty folder", with (installItem(), { { "vst3_folder", "" } }), "" },
         { "own VST3 folder", with (installItem(), { { "standard_vst3", false }, { "vst3_folder", "D:\\Plug-ins\\VST3" } }), "" },
-        { "self-update without folders", with (installItem(), { { "dorva_update", true }, { "orlvane_folder", "" } }), "" },
+        { "self-update without folders", with (installItem(), { { "product", ownCode }, { "dorva_update", true }, { "orlvane_folder", "" } }), "" },
         { "uninstall with nothing else", juce::JSON::parse ("{\"product\": \"aurora-reverb\", \"uninstall\": true}"), "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parseJobItem (c.item).code, c.code) << c.what;
+}
+
+TEST (JobItem, OnlyTheProgramsOwnCodeIsItsUpdateAndItIsNeverAProduct)
+{
+    struct Case
+    {
+        const char* what;
+        juce::var item;
+        juce::String code;
+    };
+
+    const auto update = with (installItem(), { { "product", ownCode }, { "dorva_update", true } });
+
+    const std::vector<Case> cases {
+        { "the program's own update", update, "" },
+        { "a product's installer as the update", with (update, { { "product", "aurora-reverb" } }), "bad_product" },
+        { "a longer code as the update", with (update, { { "product", ownCode + "-2" } }), "bad_product" },
+        { "the program's own installer as a product", with (update, { { "dorva_update", false } }), "bad_product" },
+        { "the program's own code uninstalled", with (update, { { "dorva_update", false }, { "uninstall", true } }), "bad_product" },
+        { "an update that uninstalls", with (update, { { "uninstall", true } }), "bad_uninstaller" },
+        { "a product install", installItem(), "" },
+        { "a product uninstall", with (installItem(), { { "uninstall", true } }), "" },
     };
 
     for (const auto& c : cases)
@@ -157,7 +187,7 @@ TEST (JobItem, AnUninstallItemKeepsOnlyItsProductAndASelfUpdateNoFolders)
     EXPECT_EQ (removal.item.sha256, "");
     EXPECT_EQ (removal.item.orlvaneFolder, "");
 
-    const auto update = parseJobItem (with (installItem(), { { "dorva_update", true } }));
+    const auto update = parseJobItem (with (installItem(), { { "product", ownCode }, { "dorva_update", true } }));
     ASSERT_EQ (update.code, "");
     EXPECT_TRUE (update.item.selfUpdate);
     EXPECT_EQ (update.item.file, downloaded);

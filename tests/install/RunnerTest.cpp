@@ -4,6 +4,7 @@
 
 #include "TestSystem.h"
 
+#include "BuildConfig.h"
 #include "install/InstalledProducts.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
@@ -145,6 +146,37 @@ namespace
         return object ({ { "id", id }, { "items", items } });
     }
 
+    /** The Manager's installer puts the program where HKLM says it was installed before: for
+        the life of this object, a folder of the test's own. */
+    class ManagerLocation
+    {
+    public:
+        explicit ManagerLocation (const juce::File& f)
+            : folder (f)
+        {
+            EXPECT_TRUE (folder.createDirectory());
+            EXPECT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, key, "InstallDir", folder.getFullPathName()));
+        }
+
+        ~ManagerLocation()
+        {
+            if (previous)
+                platform::writeRegistryString (RegistryHive::localMachine, key, "InstallDir", *previous);
+            else if (keyExisted)
+                platform::deleteRegistryValue (RegistryHive::localMachine, key, "InstallDir");
+            else
+                platform::deleteRegistryKey (RegistryHive::localMachine, key);
+        }
+
+        juce::File program() const { return folder.getChildFile ("OrlvaneAudioManager.exe"); }
+
+    private:
+        static constexpr const char* key = "Software\\Orlvane Audio\\Manager";
+        const bool keyExisted = platform::registryKeyExists (RegistryHive::localMachine, key);
+        const std::optional<juce::String> previous = platform::readRegistryString (RegistryHive::localMachine, key, "InstallDir", 65536);
+        juce::File folder;
+    };
+
     /** What one start of the runner left behind. */
     struct Outcome
     {
@@ -284,7 +316,7 @@ namespace
                              { "vst3_folder", standardVst3().getFullPathName() },
                              { "standard_vst3", true },
                              { "uninstall", false },
-                             { "dorva_update", r.product == "orlvane-audio-manager" } });
+                             { "dorva_update", r.product == juce::String (buildconfig::programCode) } });
         }
 
         juce::var uninstallItem (const juce::String& product, const juce::String& file)
@@ -692,13 +724,7 @@ namespace
         if (! haveSignedReleases())
             GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
 
-        // the installer puts the program where HKLM says it was installed before
-        const juce::String locationKey = "Software\\Orlvane Audio\\Manager";
-        const auto keyExisted = platform::registryKeyExists (RegistryHive::localMachine, locationKey);
-        const auto previous = platform::readRegistryString (RegistryHive::localMachine, locationKey, "InstallDir", 65536);
-        const auto folder = scratch.getChildFile ("Orlvane Audio Manager");
-        ASSERT_TRUE (folder.createDirectory());
-        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, locationKey, "InstallDir", folder.getFullPathName()));
+        const ManagerLocation location (scratch.getChildFile ("Orlvane Audio Manager"));
 
         const auto& update = release ("orlvane-audio-manager", "1.0.0.9");
         const auto outcome = run (jobOf ({ installItem (update) }));
@@ -709,7 +735,7 @@ namespace
 
         // it runs on its own from the stage copy; wait for it to finish its work
         const auto copy = outcome.work.getChildFile (stageFolderName).getChildFile (stageCopyName (0));
-        const auto program = folder.getChildFile ("OrlvaneAudioManager.exe");
+        const auto program = location.program();
 
         for (int i = 0; i < 300 && ! sample::processesRunning (wide (copy.getFullPathName())).empty(); ++i)
             juce::Thread::sleep (100);
@@ -717,13 +743,69 @@ namespace
         EXPECT_TRUE (sample::processesRunning (wide (copy.getFullPathName())).empty()) << "the installer ended";
         EXPECT_TRUE (program.existsAsFile()) << "the installer put the program in place";
         EXPECT_FALSE (outcome.work.getChildFile (installerLogName (update.product, 0)).exists()) << "no log switch for the program's own installer";
+    }
 
-        if (previous)
-            platform::writeRegistryString (RegistryHive::localMachine, locationKey, "InstallDir", *previous);
-        else if (keyExisted)
-            platform::deleteRegistryValue (RegistryHive::localMachine, locationKey, "InstallDir");
-        else
-            platform::deleteRegistryKey (RegistryHive::localMachine, locationKey);
+    TEST_F (RunnerTest, TheProgramsOwnInstallerRunsOnlyAsItsUpdateAndAProductsNeverDoes)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const ManagerLocation location (scratch.getChildFile ("Orlvane Audio Manager"));
+        const auto& ember = release ("ember-drive", "1.4.2");
+        const auto& oldManager = release ("orlvane-audio-manager", "1.0.0.4");
+        const auto& newManager = release ("orlvane-audio-manager", "1.0.0.9");
+        touches (ember);
+
+        // each one signed and newer than the running program, but in the other role: a product's
+        // installer would close this program, the program's own older one would take it back
+        auto emberAsUpdate = installItem (ember);
+        emberAsUpdate.getDynamicObject()->setProperty ("dorva_update", true);
+        auto oldAsProduct = installItem (oldManager);
+        oldAsProduct.getDynamicObject()->setProperty ("dorva_update", false);
+        auto newAsProduct = installItem (newManager);
+        newAsProduct.getDynamicObject()->setProperty ("dorva_update", false);
+
+        const auto outcome = run (jobOf ({ emberAsUpdate, oldAsProduct, newAsProduct, uninstallItem (buildconfig::programCode, "") }));
+        EXPECT_EQ (outcome.exitCode, 0);
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1 }));
+        EXPECT_EQ (joined (outcome.log), joined ({ "item 0 refused: bad_product", "item 1 refused: bad_product", "item 2 refused: bad_product", "item 3 refused: bad_product" }));
+
+        // nothing started: give a wrongly started installer time to show itself
+        juce::Thread::sleep (1000);
+        EXPECT_FALSE (location.program().exists()) << "the program's installer did not run";
+        EXPECT_FALSE (hasMachineReceipt (ember.product)) << "Ember Drive's installer did not run";
+        EXPECT_FALSE (standardVst3().getChildFile (ember.name + ".vst3").exists());
+    }
+
+    TEST_F (RunnerTest, AProductIsNeverTakenBackBelowTheVersionItsMachineReceiptGives)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& newer = release ("aurora-reverb", "2.1.0");
+        const auto& older = release ("aurora-reverb", "2.0.0");
+        const auto& vela = release ("vela-synth", "1.0.0");
+        touches (newer);
+        touches (vela);
+
+        const auto first = run (jobOf ({ installItem (newer) }));
+        ASSERT_TRUE (first.status.has_value());
+        ASSERT_EQ (first.status->codes, (std::vector<int> { 0 }));
+        ASSERT_TRUE (hasMachineReceipt (newer.product));
+
+        // what the user can write does not count: an HKCU receipt claiming a newer Vela
+        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::currentUser, receiptKeyOf (vela.product), "receipt", juce::JSON::toString (object ({ { "product", vela.product }, { "name", vela.name }, { "version", "9.0.0" } }), true)));
+
+        const auto second = run (jobOf ({ installItem (older), installItem (newer), installItem (vela) }));
+        EXPECT_EQ (second.exitCode, 0);
+        ASSERT_TRUE (second.status.has_value());
+        EXPECT_EQ (second.status->codes, (std::vector<int> { -1, 0, 0 }));
+        EXPECT_EQ (joined (second.log), joined ({ "aurora-reverb: the offered version is older than the installed one", "aurora-reverb: installer exit code 0", "vela-synth: installer exit code 0" }));
+        EXPECT_FALSE (second.work.getChildFile (installerLogName (older.product, 0)).exists()) << "the older installer did not run";
+
+        const auto receipt = platform::readRegistryString (RegistryHive::localMachine, receiptKeyOf (newer.product), "receipt", maxReceiptBytes).value_or ("");
+        EXPECT_EQ (parseInstalledRecord (receipt, {}, InstalledSource::machineReceipt).version, "2.1.0") << receipt;
     }
     //==============================================================================
     /** Wine keeps its own registry key. */
