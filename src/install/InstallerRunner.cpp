@@ -5,6 +5,7 @@
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
 #include "install/ReleaseSignature.h"
+#include "install/TargetFolders.h"
 #include "install/ValidationRules.h"
 #include "install/WorkFolder.h"
 #include "install/crypto/Sha256.h"
@@ -67,6 +68,27 @@ namespace
     {
         platform::setNormalAttributes (copy.getFullPathName());
         copy.deleteFile();
+    }
+
+    /** Why a verified copy may still not run, as the end of its job.log line; nullptr when it
+        may. */
+    const char* refusalBeforeRunning (const JobItem& item)
+    {
+        if (item.selfUpdate)
+            return isAcceptableVersion (true, item.version, programVersion, {}) ? nullptr : ": the offered Manager version is not newer than the running one";
+
+        if (! isAcceptableVersion (false, item.version, programVersion, machineReceiptVersion (item.product)))
+            return ": the offered version is older than the installed one";
+
+        // judged as late as possible, just before the installer runs: the user can still change
+        // what lies on those paths
+        if (! isAcceptableTargetFolder (item.orlvaneFolder, TargetFolder::vendor))
+            return ": folder refused (orlvane_folder)";
+
+        if (! item.standardVst3 && ! isAcceptableTargetFolder (item.vst3Folder, TargetFolder::vst3))
+            return ": folder refused (vst3_folder)";
+
+        return nullptr;
     }
 
     class Runner
@@ -151,11 +173,8 @@ namespace
             if (! checkReleaseSignature (item.product, platformName, item.version, hash, size, item.signature, item.keyId))
                 return refuse (": release signature missing or invalid");
 
-            if (item.selfUpdate && ! isAcceptableVersion (true, item.version, programVersion, {}))
-                return refuse (": the offered Manager version is not newer than the running one");
-
-            if (! item.selfUpdate && ! isAcceptableVersion (false, item.version, programVersion, machineReceiptVersion (item.product)))
-                return refuse (": the offered version is older than the installed one");
+            if (const auto* reason = refusalBeforeRunning (item))
+                return refuse (reason);
 
             const auto logPath = workFolder.getChildFile (installerLogName (item.product, index)).getFullPathName();
             const auto command = installerArguments (copy.getFullPathName(), item, logPath);

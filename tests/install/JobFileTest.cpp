@@ -3,6 +3,7 @@
 #include "install/InstallerCommand.h"
 #include "install/InstallerRunner.h"
 #include "install/JobStatus.h"
+#include "install/TargetFolders.h"
 #include "install/WorkFolder.h"
 
 #include <gtest/gtest.h>
@@ -388,6 +389,76 @@ TEST (InstallerCommand, AnUninstallerRunsSilently)
 {
     EXPECT_EQ (uninstallerArguments ("C:\\Program Files\\Orlvane Audio\\Ember Drive\\unins000.exe"),
                "\"C:\\Program Files\\Orlvane Audio\\Ember Drive\\unins000.exe\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART");
+}
+
+TEST (TargetFolders, OnlyFoldersOutsideTheSystemsOwnAndTheOtherProgramsAreAnInstallersToUse)
+{
+    SystemFolders system;
+    system.windows = "C:\\Windows";
+    system.programRoots = { "C:\\Program Files", "C:\\Program Files (x86)" };
+    system.vendorRoots = { "C:\\Program Files\\Orlvane Audio", "C:\\Program Files (x86)\\Orlvane Audio" };
+    system.standardVst3 = "C:\\Program Files\\Common Files\\VST3";
+
+    struct Case
+    {
+        const char* folder;
+        bool vendor, vst3; // permitted as the vendor folder, as the VST3 folder
+    };
+
+    const Case cases[] = {
+        { "C:\\Orlvane Audio", true, true },
+        { "C:\\Users\\Ann\\Documents\\Orlvane Audio", true, true },
+        { "D:\\Audio\\VST3", true, true },
+        { "Z:\\tmp\\Orlvane", true, true },
+        { "C:\\Windows2\\Data", true, true },
+        { "C:\\Program Files\\Orlvane Audio", true, true },
+        { "C:\\Program Files\\Orlvane Audio\\Data", true, true },
+        { "c:\\program files (x86)\\ORLVANE AUDIO\\Data", true, true },
+
+        { "C:\\Windows", false, false },
+        { "C:\\Windows\\Orlvane Audio", false, false },
+        { "c:\\WINDOWS\\System32\\x", false, false },
+        { "C:\\Users\\..\\Windows\\Temp", false, false },
+        { "C:\\Program Files", false, false },
+        { "C:\\Program Files (x86)", false, false },
+        { "C:\\Program Files\\Other Vendor\\Data", false, false },
+        { "C:\\Program Files (x86)\\Steam", false, false },
+        { "C:\\Program Files\\Orlvane Audio Tools\\Data", false, false },
+        { "C:\\Program Files\\Common Files", false, false },
+        { "C:\\Program Files\\Common Files\\VST3 Other", false, false },
+
+        // plug-ins go to the standard VST3 folder anyway; it is no place for the vendor's data
+        { "C:\\Program Files\\Common Files\\VST3", false, true },
+        { "C:\\Program Files\\Common Files\\VST3\\Orlvane", false, true },
+
+        { "C:\\", false, false },
+        { "D:\\", false, false },
+        { "C:", false, false },
+        { "Orlvane Audio", false, false },
+        { "\\\\server\\share\\Orlvane", false, false },
+        { "", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (isPermittedTargetFolder (c.folder, TargetFolder::vendor, system), c.vendor) << c.folder;
+        EXPECT_EQ (isPermittedTargetFolder (c.folder, TargetFolder::vst3, system), c.vst3) << c.folder;
+    }
+
+    // without a known Windows folder nothing can be judged, so nothing passes
+    EXPECT_FALSE (isPermittedTargetFolder ("C:\\Orlvane Audio", TargetFolder::vendor, {}));
+}
+
+TEST (TargetFolders, AFolderIsInsideItselfAndItsParentsOnly)
+{
+    EXPECT_TRUE (isSameOrInside ("C:\\Windows", "C:\\Windows"));
+    EXPECT_TRUE (isSameOrInside ("C:\\windows\\", "C:\\WINDOWS"));
+    EXPECT_TRUE (isSameOrInside ("C:\\Windows\\a\\b", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("C:\\WindowsApps", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("C:\\", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("D:\\Windows", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("C:\\Windows", ""));
 }
 
 TEST (CanonicalPath, TheFinalPathMustBeThePathItself)

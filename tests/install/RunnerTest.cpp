@@ -6,6 +6,7 @@
 
 #include "BuildConfig.h"
 #include "install/InstalledProducts.h"
+#include "install/InstallerRunner.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
 #include "install/WorkFolder.h"
@@ -195,6 +196,7 @@ namespace
         juce::StringArray touchedNames, touchedProducts;
         std::vector<std::pair<juce::File, bool>> sharedFolders;
         std::vector<std::pair<RegistryHive, juce::String>> sharedKeys;
+        juce::Array<juce::File> leftovers; ///< folders the test may cause outside its scratch folder
 
         void SetUp() override
         {
@@ -252,6 +254,10 @@ namespace
                 sample::forgetDeletionsAtReboot (wide ("\\" + moved));
                 sample::forgetDeletionsAtReboot (wide (appFolder.getFullPathName()));
             }
+
+            for (const auto& folder : leftovers)
+                if (folder.exists())
+                    deleteFolder (folder);
 
             for (const auto& [folder, existed] : sharedFolders)
                 if (! existed && folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
@@ -600,6 +606,100 @@ namespace
         EXPECT_TRUE (foreign.existsAsFile());
         EXPECT_FALSE (vendorFolder().exists()) << "no installer wrote data";
         EXPECT_FALSE (outcome.work.getChildFile (stageFolderName).exists()) << "every copy is gone, and the stage folder with them";
+    }
+
+    TEST_F (RunnerTest, TheInstallersFoldersMayNotLieInTheSystemsFoldersNorBeReachedThroughLinks)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& ember = release ("ember-drive", "1.4.2");
+        const auto& vela = release ("vela-synth", "1.0.0");
+        touches (ember);
+        touches (vela);
+
+        const juce::File windows (platform::knownFolderPath (KnownFolder::windows));
+        const juce::File programFilesX86 (platform::knownFolderPath (KnownFolder::programFilesX86));
+        ASSERT_TRUE (windows.isDirectory());
+        ASSERT_TRUE (programFilesX86.isDirectory());
+
+        // a folder whose existing part is reached through a link (made with the build tree), and
+        // one through a short name
+        const auto linked = juce::File (ORLVANE_RUNNER_LINKS_DIR).getChildFile ("runner-test").getChildFile ("linked-folder").getChildFile ("Orlvane Audio");
+        const auto longName = scratch.getChildFile ("A Folder With A Long Name");
+        ASSERT_TRUE (longName.createDirectory());
+        const auto shortName = platform::shortPathOf (longName.getFullPathName()).value_or ("");
+        ASSERT_NE (shortName, "") << "Wine gives every long name a short one";
+        ASSERT_NE (shortName, longName.getFullPathName());
+
+        // the user's choice on another drive: the host's /tmp is Z:\tmp in the prefix
+        const auto otherDrive = juce::File ("Z:\\tmp").getChildFile ("runner-test-" + juce::Uuid().toString());
+        ASSERT_TRUE (otherDrive.createDirectory());
+        ASSERT_TRUE (isCanonicalPath (otherDrive.getFullPathName())) << otherDrive.getFullPathName();
+
+        const auto underWindows = windows.getChildFile ("Orlvane Audio");
+        const auto underSystem = windows.getChildFile ("System32").getChildFile ("Orlvane");
+        const auto otherVendor = programFiles().getChildFile ("Other Vendor").getChildFile ("VST3");
+        const auto underX86 = programFilesX86.getChildFile ("Orlvane Data");
+        const auto inProgramFiles = programFiles().getChildFile (ember.name); // the data of a vendor folder that is Program Files
+
+        const juce::Array<juce::File> mustStayAway { underWindows, underSystem, otherVendor.getParentDirectory(), underX86, inProgramFiles, linked, longName.getChildFile ("VST3") };
+        leftovers.addArray (mustStayAway);
+        leftovers.add (otherDrive);
+
+        const auto withFolders = [&] (const Release& r, const juce::String& vendor, const juce::String& vst3)
+        {
+            auto item = installItem (r);
+            item.getDynamicObject()->setProperty ("orlvane_folder", vendor);
+
+            if (vst3.isNotEmpty())
+            {
+                item.getDynamicObject()->setProperty ("standard_vst3", false);
+                item.getDynamicObject()->setProperty ("vst3_folder", vst3);
+            }
+
+            return item;
+        };
+
+        const auto own = vendorFolder().getFullPathName();
+        const auto ownVst3 = scratch.getChildFile ("My VST3");
+        const juce::Array<juce::var> items {
+            withFolders (ember, underWindows.getFullPathName(), {}),
+            withFolders (ember, underSystem.getFullPathName(), {}),
+            withFolders (ember, own, otherVendor.getFullPathName()),
+            withFolders (ember, underX86.getFullPathName(), {}),
+            withFolders (ember, programFiles().getFullPathName(), {}),
+            withFolders (ember, linked.getFullPathName(), {}),
+            withFolders (ember, own, shortName + "\\VST3"),
+            withFolders (ember, "C:\\", {}),
+            withFolders (vela, otherDrive.getChildFile ("Orlvane Audio").getFullPathName(), ownVst3.getFullPathName()),
+        };
+
+        const auto outcome = run (jobOf (items));
+        EXPECT_EQ (outcome.exitCode, 0);
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1, -1, -1, -1, -1, 0 }));
+
+        const juce::StringArray expected {
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (vst3_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (vst3_folder)",
+            "item 7 refused: bad_folder", // a drive root never passes the spelling rules
+            "vela-synth: installer exit code 0",
+        };
+        EXPECT_EQ (joined (outcome.log), joined (expected));
+
+        EXPECT_FALSE (hasMachineReceipt (ember.product)) << "no Ember Drive installer ran";
+
+        for (const auto& folder : mustStayAway)
+            EXPECT_FALSE (folder.exists()) << folder.getFullPathName();
+
+        EXPECT_TRUE (otherDrive.getChildFile ("Orlvane Audio").getChildFile (vela.name).getChildFile ("Presets").isDirectory()) << "the vendor folder on another drive was used";
+        EXPECT_TRUE (ownVst3.getChildFile (vela.name + ".vst3").existsAsFile());
     }
 
     TEST_F (RunnerTest, InstallsRunInItemOrderWithTheirExitCodesAndUninstallsComeFromTheReceipts)
