@@ -1,5 +1,6 @@
 #include "install/InstallerRunner.h"
 
+#include "install/ChildEnvironment.h"
 #include "install/InstalledProducts.h"
 #include "install/InstallerCommand.h"
 #include "install/JobFile.h"
@@ -94,9 +95,10 @@ namespace
     class Runner
     {
     public:
-        Runner (const juce::File& work, const juce::File& stageFolder)
+        Runner (const juce::File& work, const juce::File& stageFolder, const platform::Environment& childEnvironment)
             : workFolder (work)
             , stage (stageFolder)
+            , environment (childEnvironment)
             , log (work.getChildFile (jobLogFileName))
         {
         }
@@ -141,7 +143,8 @@ namespace
 
             const auto code = platform::runProcess (uninstallerArguments (uninstaller),
                                                     juce::File (uninstaller).getParentDirectory().getFullPathName(),
-                                                    true);
+                                                    true,
+                                                    &environment);
             log.add (item.product + ": uninstaller exit code " + juce::String (code));
             return code;
         }
@@ -185,7 +188,7 @@ namespace
             if (item.selfUpdate)
             {
                 // not waited for: it replaces the running program, which quits once it started
-                if (platform::runProcess (command, stage.getFullPathName(), false) == 0)
+                if (platform::runProcess (command, stage.getFullPathName(), false, &environment) == 0)
                 {
                     log.add (item.product + ": the Dorva's installer started");
                     return 0;
@@ -194,13 +197,15 @@ namespace
                 return refuse (": installer exit code -1");
             }
 
-            const auto code = platform::runProcess (command, stage.getFullPathName(), true);
+            const auto code = platform::runProcess (command, stage.getFullPathName(), true, &environment);
             log.add (item.product + ": installer exit code " + juce::String (code));
             deleteCopy (copy);
             return code;
         }
 
         juce::File workFolder, stage;
+        /** Every child gets this one, never the runner's own (which the unelevated user made). */
+        platform::Environment environment;
         JobLog log;
         juce::Array<juce::File> copies;
     };
@@ -290,14 +295,17 @@ int runInstallers (const juce::String& jobPath, const juce::String& workFolderNa
 
     const auto workFolder = workDirectoryFor (workFolderName);
     const auto stage = workFolder.getChildFile (stageFolderName);
+    const auto temp = workFolder.getChildFile (tempFolderName);
+    const auto environment = installerEnvironment (temp.getFullPathName());
 
-    if (workFolder == juce::File()
+    if (workFolder == juce::File() || ! environment.has_value()
         || ! platform::createSecuredFolder (workFolder.getFullPathName(), workFolderSddl)
-        || ! platform::createSecuredFolder (stage.getFullPathName(), stageFolderSddl))
+        || ! platform::createSecuredFolder (stage.getFullPathName(), stageFolderSddl)
+        || ! platform::createSecuredFolder (temp.getFullPathName(), stageFolderSddl))
         return 2;
 
     const auto statusFile = workFolder.getChildFile (statusFileName);
-    Runner runner (workFolder, stage);
+    Runner runner (workFolder, stage, *environment);
     std::vector<int> codes;
 
     for (int i = 0; i < items->size(); ++i)

@@ -14,8 +14,10 @@ namespace dorva
 {
 /** Carries out one install job; the result is the process exit code: 0 when the items were
     handled (whatever their results, which go to status.json and job.log), 2 when the job was
-    refused before any item (not elevated, a bad job file, work-folder name, id or item list, or
-    a work folder that exists already or cannot be created). */
+    refused before any item (not elevated, a bad job file, work-folder name, id or item list, a
+    work folder that exists already or cannot be created, or no system environment for the
+    installers). Installers and uninstallers run with the system's environment, their TEMP and
+    TMP in the work folder's administrators-only "temp" folder and the system's search path. */
 int runInstallers (const juce::String& jobPath, const juce::String& workFolderName);
 
 /** Copies an installer for running: refused when the expected size is not positive, the source

@@ -1,5 +1,6 @@
 #include "install/JobFile.h"
 #include "BuildConfig.h"
+#include "install/ChildEnvironment.h"
 #include "install/InstallerCommand.h"
 #include "install/InstallerRunner.h"
 #include "install/JobStatus.h"
@@ -459,6 +460,33 @@ TEST (TargetFolders, AFolderIsInsideItselfAndItsParentsOnly)
     EXPECT_FALSE (isSameOrInside ("D:\\Windows", "C:\\Windows"));
     EXPECT_FALSE (isSameOrInside ("", "C:\\Windows"));
     EXPECT_FALSE (isSameOrInside ("C:\\Windows", ""));
+}
+
+TEST (ChildEnvironment, TheSystemsVariablesWithTheRunnersTempFolderAndTheSystemsSearchPath)
+{
+    EXPECT_EQ (systemSearchPath ("C:\\Windows", "C:\\Windows\\System32"),
+               "C:\\Windows\\System32;C:\\Windows;C:\\Windows\\System32\\Wbem;C:\\Windows\\System32\\WindowsPowerShell\\v1.0");
+    EXPECT_EQ (systemSearchPath ("", "C:\\Windows\\System32"), "");
+    EXPECT_EQ (systemSearchPath ("C:\\Windows", ""), "");
+
+    const platform::Environment system {
+        { "SystemRoot", "C:\\Windows" },
+        { "Path", "C:\\Windows\\system32" },
+        { "TEMP", "C:\\Windows\\TEMP" },
+        { "tmp", "C:\\Windows\\TEMP" },
+        { "PATHEXT", ".COM;.EXE" },
+        { "TEMPLATE", "kept" },
+    };
+    const juce::String temp = "C:\\Windows\\Temp\\" + workName + "\\temp";
+    const auto child = childEnvironment (system, temp, "C:\\Windows\\System32;C:\\Windows");
+
+    juce::StringArray lines;
+
+    for (const auto& v : child)
+        lines.add (v.name + "=" + v.value);
+
+    const juce::StringArray expected { juce::String ("SystemRoot=C:\\Windows"), "PATHEXT=.COM;.EXE", "TEMPLATE=kept", "TEMP=" + temp, "TMP=" + temp, "PATH=C:\\Windows\\System32;C:\\Windows" };
+    EXPECT_EQ (lines.joinIntoString ("\n"), expected.joinIntoString ("\n")) << "every spelling of the three names is replaced, nothing else";
 }
 
 TEST (CanonicalPath, TheFinalPathMustBeThePathItself)

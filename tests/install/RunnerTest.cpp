@@ -12,6 +12,7 @@
 #include "install/WorkFolder.h"
 #include "model/ProgramConstants.h"
 #include "platform/ChildProcess.h"
+#include "platform/Environment.h"
 #include "platform/FileIdentity.h"
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <vector>
@@ -177,6 +179,47 @@ namespace
         const std::optional<juce::String> previous = platform::readRegistryString (RegistryHive::localMachine, key, "InstallDir", 65536);
         juce::File folder;
     };
+
+    /** A variable of this process's environment, set for the life of this object: what the
+        unelevated user can do to the runner's environment before it starts. */
+    class ScopedVariable
+    {
+    public:
+        ScopedVariable (const juce::String& n, const juce::String& value)
+            : name (n)
+            , old (platform::environmentVariable (n))
+        {
+            EXPECT_EQ (_wputenv_s (name.toWideCharPointer(), value.toWideCharPointer()), 0) << name;
+        }
+
+        ~ScopedVariable()
+        {
+            // an empty value removes it
+            _wputenv_s (name.toWideCharPointer(), old.value_or ("").toWideCharPointer());
+        }
+
+    private:
+        juce::String name;
+        std::optional<juce::String> old;
+    };
+
+    /** The text after "Environment NAME=" in a sample installer's log, or "<none>". */
+    juce::String loggedVariable (const juce::File& log, const juce::String& name)
+    {
+        const auto marker = "Environment " + name + "=";
+
+        for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+            if (line.contains (marker))
+                return line.fromFirstOccurrenceOf (marker, false, false);
+
+        return "<none>";
+    }
+
+    /** Wine keeps its own registry key. */
+    bool underWine()
+    {
+        return platform::registryKeyExists (RegistryHive::localMachine, "Software\\Wine");
+    }
 
     /** What one start of the runner left behind. */
     struct Outcome
@@ -702,6 +745,62 @@ namespace
         EXPECT_TRUE (ownVst3.getChildFile (vela.name + ".vst3").existsAsFile());
     }
 
+    TEST_F (RunnerTest, InstallersAndUninstallersGetTheSystemsEnvironmentNotTheUsers)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& ember = release ("ember-drive", "1.4.2");
+        touches (ember);
+
+        // the runner's own environment, as the unelevated user left it: a TEMP the user can
+        // write, a PATH that finds the user's programs first, and a variable of the user's own
+        const auto hostileTemp = scratch.getChildFile ("Hostile Temp");
+        const auto hostileBin = scratch.getChildFile ("Hostile Bin");
+        ASSERT_TRUE (hostileTemp.createDirectory());
+        ASSERT_TRUE (hostileBin.createDirectory());
+        const auto oldPath = platform::environmentVariable ("PATH").value_or ("");
+
+        Outcome installed, removed;
+        {
+            const ScopedVariable temp ("TEMP", hostileTemp.getFullPathName());
+            const ScopedVariable tmp ("TMP", hostileTemp.getFullPathName());
+            const ScopedVariable path ("PATH", hostileBin.getFullPathName() + ";" + oldPath);
+            const ScopedVariable planted ("ORLVANE_PLANTED", "by the user");
+
+            installed = run (jobOf ({ installItem (ember) }));
+            removed = run (jobOf ({ uninstallItem (ember.product, "") }));
+        }
+
+        ASSERT_TRUE (installed.status.has_value());
+        ASSERT_EQ (installed.status->codes, (std::vector<int> { 0 }));
+        ASSERT_TRUE (removed.status.has_value());
+        EXPECT_EQ (removed.status->codes, (std::vector<int> { 0 }));
+
+        const juce::File windows (platform::knownFolderPath (KnownFolder::windows));
+        const juce::File system (platform::knownFolderPath (KnownFolder::system));
+        const auto expectedPath = juce::StringArray { system.getFullPathName(), windows.getFullPathName(), system.getChildFile ("Wbem").getFullPathName(), system.getChildFile ("WindowsPowerShell\\v1.0").getFullPathName() }.joinIntoString (";");
+        const auto ownTemp = installed.work.getChildFile (tempFolderName);
+        const auto log = installed.work.getChildFile (installerLogName (ember.product, 0));
+        ASSERT_TRUE (log.existsAsFile());
+
+        EXPECT_EQ (loggedVariable (log, "TEMP"), ownTemp.getFullPathName());
+        EXPECT_EQ (loggedVariable (log, "TMP"), ownTemp.getFullPathName());
+        EXPECT_EQ (loggedVariable (log, "PATH"), expectedPath);
+        EXPECT_FALSE (log.loadFileAsString().contains ("ORLVANE_PLANTED")) << "none of the user's variables";
+        EXPECT_TRUE (log.loadFileAsString().contains (" SystemRoot")) << "the system's variables";
+
+        // the uninstaller moved itself into its TEMP: the one of its own job, not the user's
+        EXPECT_EQ (removed.work.getChildFile (tempFolderName).findChildFiles (juce::File::findFiles, false, "unins-" + ember.product + "-*.tmp").size(), 1);
+        EXPECT_EQ (hostileTemp.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+        // made with the stage folder's descriptor (what Wine keeps of it: see
+        // TheFoldersGetTheirDescriptorsAndNoAccessForEveryone), and left with the work folder
+        const auto descriptor = platform::securityDescriptorText (ownTemp.getFullPathName()).value_or ("");
+        EXPECT_TRUE (descriptor.contains ("(A;OICI;FA;;;SY)")) << descriptor;
+        EXPECT_FALSE (descriptor.contains (";;;WD)")) << "made with its descriptor: " << descriptor;
+    }
+
     TEST_F (RunnerTest, InstallsRunInItemOrderWithTheirExitCodesAndUninstallsComeFromTheReceipts)
     {
         if (! haveSignedReleases())
@@ -908,11 +1007,6 @@ namespace
         EXPECT_EQ (parseInstalledRecord (receipt, {}, InstalledSource::machineReceipt).version, "2.1.0") << receipt;
     }
     //==============================================================================
-    /** Wine keeps its own registry key. */
-    bool underWine()
-    {
-        return platform::registryKeyExists (RegistryHive::localMachine, "Software\\Wine");
-    }
 
     class RunnerServices : public ::testing::Test
     {
@@ -938,17 +1032,50 @@ namespace
 
     TEST_F (RunnerServices, AProcessGivesItsExitCodeOnlyWhenWaitedFor)
     {
-        EXPECT_EQ (platform::runProcess (cmd ("exit 3010"), scratch.getFullPathName(), true), 3010);
-        EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getFullPathName(), true), 0);
-        EXPECT_EQ (platform::runProcess (cmd ("exit -5"), scratch.getFullPathName(), true), -5) << "beyond 2^31 - 1 it shows as negative";
-        EXPECT_EQ (platform::runProcess (cmd ("exit 7"), scratch.getFullPathName(), false), 0) << "not waited for";
-        EXPECT_EQ (platform::runProcess ("\"" + scratch.getChildFile ("missing.exe").getFullPathName() + "\"", scratch.getFullPathName(), true), -1);
-        EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getChildFile ("no such folder").getFullPathName(), true), -1);
+        EXPECT_EQ (platform::runProcess (cmd ("exit 3010"), scratch.getFullPathName(), true, nullptr), 3010);
+        EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getFullPathName(), true, nullptr), 0);
+        EXPECT_EQ (platform::runProcess (cmd ("exit -5"), scratch.getFullPathName(), true, nullptr), -5) << "beyond 2^31 - 1 it shows as negative";
+        EXPECT_EQ (platform::runProcess (cmd ("exit 7"), scratch.getFullPathName(), false, nullptr), 0) << "not waited for";
+        EXPECT_EQ (platform::runProcess ("\"" + scratch.getChildFile ("missing.exe").getFullPathName() + "\"", scratch.getFullPathName(), true, nullptr), -1);
+        EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getChildFile ("no such folder").getFullPathName(), true, nullptr), -1);
+    }
+
+    TEST_F (RunnerServices, AProcessGetsExactlyTheEnvironmentItIsGivenAndTheSystemsHasNothingOfTheUsers)
+    {
+        const ScopedVariable planted ("ORLVANE_PLANTED", "by the user");
+        const auto system = platform::systemEnvironment();
+        ASSERT_TRUE (system.has_value());
+
+        juce::StringArray names;
+
+        for (const auto& v : *system)
+            names.add (v.name);
+
+        EXPECT_TRUE (names.contains ("SystemRoot", true)) << joined (names);
+        EXPECT_FALSE (names.contains ("ORLVANE_PLANTED", true)) << joined (names);
+
+        auto given = *system;
+        given.push_back ({ "ORLVANE_GIVEN", "yes" });
+        ASSERT_EQ (platform::runProcess (cmd ("set > given.txt"), scratch.getFullPathName(), true, &given), 0);
+        const auto seen = juce::StringArray::fromLines (scratch.getChildFile ("given.txt").loadFileAsString());
+        EXPECT_TRUE (seen.contains ("ORLVANE_GIVEN=yes")) << joined (seen);
+        EXPECT_FALSE (seen.joinIntoString ("\n").contains ("ORLVANE_PLANTED")) << joined (seen);
+
+        ASSERT_EQ (platform::runProcess (cmd ("set > own.txt"), scratch.getFullPathName(), true, nullptr), 0);
+        EXPECT_TRUE (juce::StringArray::fromLines (scratch.getChildFile ("own.txt").loadFileAsString()).contains ("ORLVANE_PLANTED=by the user"))
+            << "without an environment of its own, the caller's";
+
+        // names that cannot stand in an environment start nothing
+        for (const auto* bad : { "A=B", "" })
+        {
+            const platform::Environment wrong { { bad, "x" } };
+            EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getFullPathName(), true, &wrong), -1) << bad;
+        }
     }
 
     TEST_F (RunnerServices, AProcessRunsInTheGivenWorkingFolder)
     {
-        ASSERT_EQ (platform::runProcess (cmd ("echo here> here.txt"), scratch.getFullPathName(), true), 0);
+        ASSERT_EQ (platform::runProcess (cmd ("echo here> here.txt"), scratch.getFullPathName(), true, nullptr), 0);
         EXPECT_TRUE (scratch.getChildFile ("here.txt").existsAsFile());
     }
 
