@@ -1042,8 +1042,16 @@ namespace
 
     TEST_F (RunnerServices, AProcessGetsExactlyTheEnvironmentItIsGivenAndTheSystemsHasNothingOfTheUsers)
     {
+        // a variable of this process and one of the user's profile (HKCU\Environment)
         const ScopedVariable planted ("ORLVANE_PLANTED", "by the user");
+        const auto profileHadKey = platform::registryKeyExists (RegistryHive::currentUser, "Environment");
+        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::currentUser, "Environment", "ORLVANE_PROFILE_PLANTED", "by the user"));
         const auto system = platform::systemEnvironment();
+        platform::deleteRegistryValue (RegistryHive::currentUser, "Environment", "ORLVANE_PROFILE_PLANTED");
+
+        if (! profileHadKey)
+            platform::deleteRegistryKey (RegistryHive::currentUser, "Environment");
+
         ASSERT_TRUE (system.has_value());
 
         juce::StringArray names;
@@ -1053,6 +1061,7 @@ namespace
 
         EXPECT_TRUE (names.contains ("SystemRoot", true)) << joined (names);
         EXPECT_FALSE (names.contains ("ORLVANE_PLANTED", true)) << joined (names);
+        EXPECT_FALSE (names.contains ("ORLVANE_PROFILE_PLANTED", true)) << joined (names);
 
         auto given = *system;
         given.push_back ({ "ORLVANE_GIVEN", "yes" });
