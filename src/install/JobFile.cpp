@@ -1,5 +1,6 @@
 #include "install/JobFile.h"
 
+#include "BuildConfig.h"
 #include "install/InstalledProducts.h"
 #include "install/ValidationRules.h"
 #include "model/JsonText.h"
@@ -86,11 +87,17 @@ ParsedJobItem parseJobItem (const juce::var& json)
     item.uninstall = flagOf (json, "uninstall");
     item.selfUpdate = flagOf (json, "dorva_update");
 
+    if (item.uninstall && item.selfUpdate)
+        return refused ("bad_uninstaller");
+
+    // the roles never mix: the program's own installer is run only as its update (the switches
+    // that let it close the program, the version newer than the running one), and a product's
+    // installer never so
+    if (item.selfUpdate != (item.product == juce::String (buildconfig::programCode)))
+        return refused ("bad_product");
+
     if (item.uninstall)
     {
-        if (item.selfUpdate)
-            return refused ("bad_uninstaller");
-
         // the runner takes the uninstaller from the machine receipt, never from the job
         JobItem removal;
         removal.product = item.product;

@@ -37,7 +37,9 @@ struct JobItem
 
 /** parseJobItem's answer: an empty code and the item read back, or the first validation code
     that failed ("bad_product", "bad_file", "bad_sha256", "bad_size", "bad_version",
-    "bad_signature", "bad_folder" or "bad_uninstaller"). */
+    "bad_signature", "bad_folder" or "bad_uninstaller"). "bad_product" is also the answer for a
+    code that does not fit the item's role: a self-update of any code but the program's own, or
+    a product install or uninstall of the program's own code. */
 struct ParsedJobItem
 {
     juce::String code;
