@@ -101,12 +101,6 @@ public:
     /** An absolute address: https addresses as they are, paths below the origin. */
     static std::string absolute (const std::string& pathOrUrl, const std::string& origin);
 
-    static bool isProductCode (const std::string& code);
-    static bool isPlatformWord (const std::string& word);
-
-    /** A plain file name inside files/: the installer name rules of the program, any extension. */
-    static bool isServableFileName (const std::string& name);
-
 private:
     const ProductDefinition* find (const std::string& code, bool staff) const;
 

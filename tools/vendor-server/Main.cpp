@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "DemoData.h"
 #include "FileUtilities.h"
+#include "Validators.h"
 #include "VendorServer.h"
 
 #include "BuildConfig.h"
@@ -72,7 +73,7 @@ int usage (const std::string& problem)
 
 bool parsePort (const std::string& text, int& port)
 {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of ("0123456789") != std::string::npos)
+    if (! isDigits (text, 5))
         return false;
 
     port = std::atoi (text.c_str());
@@ -157,7 +158,7 @@ int main (int argc, char** argv)
         {
             options.limits.codesPerWindow = std::atoi (text.c_str());
 
-            if (text.empty() || text.size() > 6 || text.find_first_not_of ("0123456789") != std::string::npos || options.limits.codesPerWindow < 1)
+            if (! isDigits (text, 6) || options.limits.codesPerWindow < 1)
                 return usage ("--code-limit must be a whole number of 1 or more");
         }
         else

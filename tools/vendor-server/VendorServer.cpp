@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "FileUtilities.h"
 #include "SampleInstallers.h"
+#include "Validators.h"
 
 #include <httplib.h>
 #include <netinet/in.h>
@@ -41,31 +42,6 @@ namespace
     std::string languageOf (const std::string& requested)
     {
         return requested == "pl" ? "pl" : "en";
-    }
-
-    bool onlyCharacters (const std::string& text, const char* allowed)
-    {
-        return text.find_first_not_of (allowed) == std::string::npos;
-    }
-
-    bool isProductCode (const std::string& code)
-    {
-        return ! code.empty() && code.size() <= 64 && onlyCharacters (code, "abcdefghijklmnopqrstuvwxyz0123456789-");
-    }
-
-    bool isVersion (const std::string& version)
-    {
-        return ! version.empty() && version.size() <= 32 && onlyCharacters (version, "0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-");
-    }
-
-    bool isPlatformWord (const std::string& word)
-    {
-        return ! word.empty() && word.size() <= 32 && onlyCharacters (word, "abcdefghijklmnopqrstuvwxyz0123456789");
-    }
-
-    bool isMachineId (const std::string& machine)
-    {
-        return machine.size() == 64 && onlyCharacters (machine, "0123456789abcdef");
     }
 
     std::string htmlEscaped (const std::string& text)
@@ -143,7 +119,7 @@ namespace
 
         if (m != nullptr && m->is_number_integer())
             value = m->get<long long>();
-        else if (m != nullptr && m->is_string() && ! m->get<std::string>().empty() && onlyCharacters (m->get<std::string>(), "0123456789") && m->get<std::string>().size() < 10)
+        else if (m != nullptr && m->is_string() && isDigits (m->get<std::string>(), 9))
             value = std::stoll (m->get<std::string>());
 
         return (int) std::clamp (value, (long long) low, (long long) high);
