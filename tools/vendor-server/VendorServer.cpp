@@ -902,15 +902,17 @@ void VendorServer::handleTest (const httplib::Request& request, httplib::Respons
         for (const auto& [key, value] : body.items())
             parameters[key] = value;
 
+    // one route with two spellings: the program's test helper posts clear-overrides, a script may
+    // DELETE override
+    if (name == "clear-overrides" || (name == "override" && request.method == "DELETE"))
+    {
+        const std::lock_guard<std::mutex> guard (stateLock);
+        overrides.clear();
+        return answerJson (response, 200, { { "ok", true } });
+    }
+
     if (name == "override")
     {
-        if (request.method == "DELETE")
-        {
-            const std::lock_guard<std::mutex> guard (stateLock);
-            overrides.clear();
-            return answerJson (response, 200, { { "ok", true } });
-        }
-
         const auto endpoint = textOr (parameters, "endpoint");
         const auto answer = textOr (parameters, "answer");
 
@@ -945,13 +947,6 @@ void VendorServer::handleTest (const httplib::Request& request, httplib::Respons
         else
             offers[product] = version;
 
-        return answerJson (response, 200, { { "ok", true } });
-    }
-
-    if (name == "clear-overrides")
-    {
-        const std::lock_guard<std::mutex> guard (stateLock);
-        overrides.clear();
         return answerJson (response, 200, { { "ok", true } });
     }
 

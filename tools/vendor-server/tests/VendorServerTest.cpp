@@ -554,8 +554,17 @@ TEST_F (VendorServerTest, TestModeOverridesARealEndpoint)
     ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "download" }, { "answer", "slow" }, { "ms", 50 } }).status, 200);
     EXPECT_EQ (server.post (api + "download", Json { { "product", "vela-synth" }, { "platform", "windows" } }, token).status, 200) << "a slow answer is still the real one";
 
-    ASSERT_EQ (server.send ("DELETE", api + "test/override", "").status, 200);
-    EXPECT_EQ (server.get (api + "account", token).status, 200);
+    // either spelling ends every override
+    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>> { { "DELETE", "test/override" }, { "POST", "test/clear-overrides" } })
+    {
+        ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "account" }, { "answer", "error-500" }, { "times", 0 } }).status, 200);
+        ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "catalog" }, { "answer", "empty-204" }, { "times", 0 } }).status, 200);
+        ASSERT_EQ (server.send (method, api + path, "{}").status, 200) << method << " " << path;
+        EXPECT_EQ (server.get (api + "account", token).status, 200) << method << " " << path;
+        EXPECT_EQ (server.get (api + "catalog?platform=windows", token).status, 200) << method << " " << path;
+        EXPECT_EQ (server.get (api + "test/state").json["overrides"], Json::object()) << method << " " << path;
+    }
+
     EXPECT_EQ (server.post (api + "test/override", Json { { "endpoint", "catalog" } }).error(), "invalid_request");
 }
 
