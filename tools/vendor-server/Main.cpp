@@ -50,6 +50,7 @@ const char* usageText =
     "  --smtp-password-file FILE\n"
     "  --code-limit N         code requests allowed per address in 15 minutes (default 5)\n"
     "  --test-mode            enable /api/dorva/v1/test/... for automated tests; never for customers\n"
+    "                         (refused unless every --listen address is a loopback one)\n"
     "\n"
     "Test mode, under /api/dorva/v1/test/ (any method; parameters in the query or a JSON body):\n"
     "  empty-204, redirect-302 (JSON body), error-500 (message, no error word), array (200 with a\n"
@@ -167,6 +168,9 @@ int main (int argc, char** argv)
 
     if (options.dataFolder.empty())
         return usage ("--data is required");
+
+    if (const auto problem = VendorServer::checkOptions (options); ! problem.empty())
+        return usage (problem);
 
     if (options.testProducts && options.installersFile.empty())
         return usage ("--test-products needs --installers");

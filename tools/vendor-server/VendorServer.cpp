@@ -5,6 +5,7 @@
 #include "SampleInstallers.h"
 #include "Validators.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -258,8 +259,35 @@ VendorServer::~VendorServer()
             t.join();
 }
 
+bool VendorServer::isLoopbackAddress (const std::string& address)
+{
+    if (address == "localhost")
+        return true;
+
+    in_addr v4 {};
+
+    if (::inet_pton (AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl (v4.s_addr) >> 24) == 127;
+
+    in6_addr v6 {};
+    return ::inet_pton (AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK (&v6);
+}
+
+std::string VendorServer::checkOptions (const ServerOptions& o)
+{
+    if (o.testMode)
+        for (const auto& address : o.listenAddresses)
+            if (! isLoopbackAddress (address))
+                return "--test-mode listens on loopback addresses only (127.0.0.0/8, ::1, localhost), not on " + address;
+
+    return {};
+}
+
 std::string VendorServer::start()
 {
+    if (auto error = checkOptions (options); ! error.empty())
+        return error;
+
     if (options.installersFile.empty())
     {
         if (auto error = Catalogue::load (options.dataFolder, catalogue); ! error.empty())

@@ -45,6 +45,14 @@ public:
     explicit VendorServer (ServerOptions options);
     ~VendorServer();
 
+    /** Empty when the options may be served with, else why not: the test mode answers whatever
+        a request asks for, so it listens on loopback addresses only.
+    */
+    static std::string checkOptions (const ServerOptions& options);
+
+    /** 127.0.0.0/8, ::1 or "localhost". */
+    static bool isLoopbackAddress (const std::string& address);
+
     /** Loads the data folder (with the sample installers, copied into it first, when given)
         and binds the listening sockets. Returns an error text.
     */

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <set>
@@ -579,6 +580,37 @@ TEST (VendorServerProgram, TestModeOnlyWithItsSwitch)
 
     EXPECT_EQ (server.output().find ("TEST MODE"), std::string::npos);
     EXPECT_EQ (server.stop(), 0);
+}
+
+TEST (VendorServerProgram, TestModeListensOnLoopbackAddressesOnly)
+{
+    TemporaryFolder folder;
+    const auto data = folder.path() + "/data";
+    std::string output;
+
+    // refused before anything is made or bound
+    for (const auto& addresses : std::vector<std::vector<std::string>> { { "0.0.0.0" }, { "::" }, { "192.168.1.10" }, { "10.0.0.1" }, { "128.0.0.1" }, { "::ffff:10.0.0.1" }, { "example.com" }, { "localhost.example.com" }, { "127.0.0.1", "0.0.0.0" }, { "::1", "" } })
+    {
+        std::vector<std::string> arguments { "--data", data, "--demo", "--test-mode", "--port", "0" };
+
+        for (const auto& a : addresses)
+            arguments.insert (arguments.end(), { "--listen", a });
+
+        EXPECT_EQ (ServerProcess::runToEnd (arguments, output), 2) << addresses.back() << ": " << output;
+        EXPECT_NE (output.find ("--test-mode listens on loopback addresses only"), std::string::npos) << output;
+        EXPECT_FALSE (std::filesystem::exists (data)) << addresses.back();
+    }
+
+    // loopback addresses serve the test mode; any address serves without it
+    for (const auto& arguments : std::vector<std::vector<std::string>> { { "--test-mode", "--listen", "127.0.0.1" }, { "--test-mode", "--listen", "localhost" }, { "--test-mode", "--listen", "127.0.0.1", "--listen", "127.4.5.6" }, { "--listen", "0.0.0.0" } })
+    {
+        ServerProcess server;
+        std::vector<std::string> all { "--demo" };
+        all.insert (all.end(), arguments.begin(), arguments.end());
+        ASSERT_TRUE (server.start (data, all)) << arguments.back() << ": " << server.output();
+        EXPECT_EQ (server.get (api + "account").error(), "invalid_session") << arguments.back();
+        EXPECT_EQ (server.stop(), 0);
+    }
 }
 
 TEST (VendorServerProgram, AStopDoesNotWaitForAnIdleKeptAliveConnection)
