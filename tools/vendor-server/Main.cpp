@@ -49,6 +49,14 @@ const char* usageText =
     "  --smtp-user NAME       relay account; its password is read from --smtp-password-file\n"
     "  --smtp-password-file FILE\n"
     "  --code-limit N         code requests allowed per address in 15 minutes (default 5)\n"
+    "  --failure-limit N      wrong sign-in codes allowed per address in 15 minutes (default 10)\n"
+    "  --client-failure-limit N\n"
+    "                         wrong codes allowed per client IP address (IPv6: per /64) in 15\n"
+    "                         minutes (default 30)\n"
+    "  --global-failure-limit N\n"
+    "                         wrong codes allowed from all clients together in 15 minutes (default 300)\n"
+    "  --limit-entries N      addresses and clients each limit table remembers, and pending codes\n"
+    "                         (default 10000; when full, the expired and then the oldest go)\n"
     "  --test-mode            enable /api/dorva/v1/test/... for automated tests; never for customers\n"
     "                         (refused unless every --listen address is a loopback one)\n"
     "\n"
@@ -90,6 +98,22 @@ int main (int argc, char** argv)
     options.privateKeyFile = ORLVANE_DEV_CERT_DIR "/server.key";
     bool demo = false;
     std::string passwordFile;
+    int limitEntries = (int) options.limits.maxEntries;
+    const std::pair<const char*, int*> limitOptions[] = {
+        { "--code-limit", &options.limits.codesPerWindow },
+        { "--failure-limit", &options.limits.failuresPerWindow },
+        { "--client-failure-limit", &options.limits.clientFailuresPerWindow },
+        { "--global-failure-limit", &options.limits.globalFailuresPerWindow },
+        { "--limit-entries", &limitEntries },
+    };
+    const auto limitOption = [&] (const std::string& name) -> int*
+    {
+        for (const auto& [option, target] : limitOptions)
+            if (name == option)
+                return target;
+
+        return nullptr;
+    };
 
     for (int i = 1; i < argc; ++i)
     {
@@ -155,16 +179,18 @@ int main (int argc, char** argv)
             if (! parsePort (text, options.port))
                 return usage ("--port must be a number from 0 to 65535");
         }
-        else if (a == "--code-limit" && value (text))
+        else if (auto* limit = limitOption (a); limit != nullptr && value (text))
         {
-            options.limits.codesPerWindow = std::atoi (text.c_str());
+            if (! isDigits (text, 6) || std::atoi (text.c_str()) < 1)
+                return usage (a + " must be a whole number from 1 to 999999");
 
-            if (! isDigits (text, 6) || options.limits.codesPerWindow < 1)
-                return usage ("--code-limit must be a whole number of 1 or more");
+            *limit = std::atoi (text.c_str());
         }
         else
             return usage ("unknown argument, or an option without its value: " + a);
     }
+
+    options.limits.maxEntries = (std::size_t) limitEntries;
 
     if (options.dataFolder.empty())
         return usage ("--data is required");

@@ -217,6 +217,30 @@ namespace
         return false;
     }
 
+    /** The client as the sign-in limits count it: its IP address, an IPv6 client by its /64
+        network (which one subscriber usually has whole), an IPv4-mapped one as IPv4.
+    */
+    std::string clientOf (const httplib::Request& request)
+    {
+        const auto& address = request.remote_addr;
+        in6_addr v6 {};
+
+        if (address.find (':') == std::string::npos || ::inet_pton (AF_INET6, address.c_str(), &v6) != 1)
+            return address;
+
+        if (IN6_IS_ADDR_V4MAPPED (&v6))
+        {
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop (AF_INET, &v6.s6_addr[12], text, sizeof (text));
+            return text;
+        }
+
+        std::fill (std::begin (v6.s6_addr) + 8, std::end (v6.s6_addr), (std::uint8_t) 0);
+        char text[INET6_ADDRSTRLEN] = {};
+        ::inet_ntop (AF_INET6, &v6, text, sizeof (text));
+        return std::string (text) + "/64";
+    }
+
     Json accountJson (const Account& account)
     {
         return Json { { "email", account.email }, { "name", account.name } };
@@ -715,12 +739,18 @@ void VendorServer::signIn (const httplib::Request& request, httplib::Response& r
         || ! optionalText (body, "lang", 16, machine.language, response))
         return;
 
-    const auto result = store.signIn (email, *code, machine, unixNow());
+    const auto result = store.signIn (email, *code, machine, clientOf (request), unixNow());
 
     if (result.error == "rate_limited")
     {
+        static const std::map<std::string, std::string> messages {
+            { "address", "Too many wrong codes for this address. Please wait a few minutes." },
+            { "client", "Too many wrong codes from this network address. Please wait a few minutes." },
+            { "everyone", "Too many wrong codes are being tried at the moment. Please wait a few minutes." },
+        };
+
         response.set_header ("Retry-After", std::to_string (std::max<std::int64_t> (1, result.retryAfter)));
-        return answerError (response, 429, "rate_limited", "Too many wrong codes for this address. Please wait a few minutes.");
+        return answerError (response, 429, "rate_limited", messages.at (result.limit), result.limit);
     }
 
     if (! result.error.empty())

@@ -167,6 +167,99 @@ TEST_F (VendorServerTest, TooManyRequestsAreRateLimited)
 
     EXPECT_EQ (last.status, 429);
     EXPECT_EQ (last.error(), "rate_limited");
+    EXPECT_EQ (last.json.value ("reason", ""), "address");
+
+    // one client guessing at many addresses meets its own limit: 30 wrong codes, 10 of them above
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ (server.post (api + "sign-in", signInBody ("guess" + std::to_string (i) + "@example.com", "999999")).status, 401) << i;
+
+    last = server.post (api + "sign-in", signInBody ("guess-more@example.com", "999999"));
+    EXPECT_EQ (last.status, 429);
+    EXPECT_EQ (last.json.value ("reason", ""), "client");
+}
+
+TEST (VendorServerProgram, WrongCodesAreLimitedPerAddressPerClientAndForEveryone)
+{
+    TemporaryFolder folder;
+    const auto data = folder.path() + "/data";
+    ServerProcess server;
+    ASSERT_TRUE (server.start (data, { "--demo", "--test-mode", "--failure-limit", "2", "--client-failure-limit", "3", "--global-failure-limit", "5" })) << server.output();
+
+    for (const auto* email : { "carol@example.com", "gina@example.com" })
+        ASSERT_EQ (server.post (api + "code", Json { { "email", email } }).status, 200);
+
+    struct Step
+    {
+        const char* client;
+        const char* email;
+        bool rightCode;
+        int status;
+        const char* reason; // of a refusal for the limit
+    };
+
+    // a wrong code counts for its address, its client and everyone; a refused sign-in counts for none
+    const Step steps[] = {
+        { "127.0.0.1", "alice@example.com", false, 401, "" },
+        { "127.0.0.1", "alice@example.com", false, 401, "" },
+        { "127.0.0.1", "alice@example.com", false, 429, "address" },
+        { "127.0.0.1", "bob@example.com", false, 401, "" },
+        { "127.0.0.1", "carol@example.com", false, 429, "client" },
+        { "127.0.0.1", "carol@example.com", true, 429, "client" }, // refused before the code is looked at
+        { "127.0.0.2", "carol@example.com", true, 200, "" },
+        { "127.0.0.2", "dave@example.com", false, 401, "" },
+        { "127.0.0.3", "erin@example.com", false, 401, "" },
+        { "127.0.0.4", "frank@example.com", false, 429, "everyone" },
+        { "127.0.0.4", "gina@example.com", true, 429, "everyone" },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (std::string (step.client) + " " + step.email);
+        const auto code = step.rightCode ? latestCode (data, step.email) : std::string ("000000");
+        ASSERT_EQ (code.size(), 6u);
+        const auto answer = server.postFrom (step.client, api + "sign-in", Json { { "email", step.email }, { "code", code }, { "machine", machineId ('a') } });
+        EXPECT_EQ (answer.status, step.status) << answer.body;
+
+        if (step.status == 429)
+        {
+            EXPECT_EQ (answer.error(), "rate_limited");
+            EXPECT_EQ (answer.json.value ("reason", ""), step.reason);
+            EXPECT_FALSE (answer.json.value ("message", "").empty());
+            EXPECT_GT (std::atoi (answer.header ("Retry-After").c_str()), 0);
+        }
+    }
+
+    // the refused right code was not used up
+    ASSERT_EQ (server.post (api + "test/reset-limits", std::string ("{}")).status, 200);
+    EXPECT_EQ (server.postFrom ("127.0.0.4", api + "sign-in", Json { { "email", "gina@example.com" }, { "code", latestCode (data, "gina@example.com") }, { "machine", machineId ('a') } }).status, 200);
+    EXPECT_EQ (server.stop(), 0);
+}
+
+TEST (VendorServerProgram, LimitTablesAndPendingCodesStayWithinTheirSize)
+{
+    TemporaryFolder folder;
+    const auto data = folder.path() + "/data";
+    ServerProcess server;
+    ASSERT_TRUE (server.start (data, { "--demo", "--test-mode", "--limit-entries", "3" })) << server.output();
+
+    std::vector<std::string> emails;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        emails.push_back ("flood" + std::to_string (i) + "@example.com");
+        ASSERT_EQ (server.post (api + "code", Json { { "email", emails.back() } }).status, 200);
+        EXPECT_EQ (server.postFrom ("127.0.0." + std::to_string (i + 2), api + "sign-in", Json { { "email", "wrong" + std::to_string (i) + "@example.com" }, { "code", "000000" }, { "machine", machineId ('a') } }).status, 401);
+    }
+
+    const auto state = server.get (api + "test/state").json;
+    EXPECT_EQ (state["limit_tables"], (Json { { "code_requests", 3 }, { "address_failures", 3 }, { "client_failures", 3 } })) << state.dump();
+    EXPECT_EQ (state["pending_codes"], (Json { "flood3@example.com", "flood4@example.com", "flood5@example.com" })) << "the oldest codes made room";
+
+    const auto signInWith = [&] (const std::string& email)
+    { return server.post (api + "sign-in", Json { { "email", email }, { "code", latestCode (data, email) }, { "machine", machineId ('a') } }).status; };
+    EXPECT_EQ (signInWith (emails.front()), 401);
+    EXPECT_EQ (signInWith (emails.back()), 200);
+    EXPECT_EQ (server.stop(), 0);
 }
 
 TEST_F (VendorServerTest, MalformedRequestsGetInvalidRequestWithAMessage)
