@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 
+#include "FileLinks.h"
 #include "SampleInstallers.h"
 #include "Validators.h"
 
@@ -12,31 +13,6 @@ namespace orlvane::vendor
 {
 namespace
 {
-    /** Every byte but the unreserved characters of RFC 3986 as %XX, so names with blanks make valid addresses. */
-    std::string percentEncoded (const std::string& text)
-    {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string result;
-
-        for (const auto c : text)
-        {
-            const auto b = (unsigned char) c;
-
-            if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~')
-            {
-                result += c;
-            }
-            else
-            {
-                result += '%';
-                result += digits[b >> 4];
-                result += digits[b & 15];
-            }
-        }
-
-        return result;
-    }
-
     bool isDate (const std::string& date)
     {
         if (date.size() != 10 || date[4] != '-' || date[7] != '-')
@@ -574,7 +550,7 @@ bool Catalogue::hasRelease (const std::string& code, const std::string& version)
     return false;
 }
 
-DownloadLookup Catalogue::download (const std::string& code, const std::string& platform, bool staff, const std::string& origin, const OfferedVersions& offers) const
+DownloadLookup Catalogue::download (const std::string& code, const std::string& platform, bool staff, const FileLinks& links, std::int64_t now, const OfferedVersions& offers) const
 {
     DownloadLookup lookup;
     const auto* product = find (code, staff);
@@ -591,7 +567,7 @@ DownloadLookup Catalogue::download (const std::string& code, const std::string& 
         return { 404, {}, "not_available", "This product has no release for " + platform + "." };
 
     const auto& release = *r;
-    lookup.answer = Json { { "url", origin + "/files/" + percentEncoded (release.fileName) },
+    lookup.answer = Json { { "url", links.address (release.fileName, now) },
                            { "sha256", release.sha256 },
                            { "size", release.size },
                            { "version", release.version },

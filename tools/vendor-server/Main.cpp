@@ -35,7 +35,8 @@ const char* usageText =
     "  --installers FILE      serve the windows build's sample installers, listed in FILE\n"
     "                         (build/windows/tools/sample-installer/installers.json): each is copied\n"
     "                         into FOLDER/files and the newest ordinary version of a product becomes\n"
-    "                         its release (the program's own: \"dorva\"); the others are served too\n"
+    "                         its release (the program's own: \"dorva\"); the others are served\n"
+    "                         once a test offers them (test/offer)\n"
     "  --test-products        with --installers: also offer the products that only tests use\n"
     "  --port N               port to listen on (default 8443; 0 picks a free one)\n"
     "  --listen ADDRESS       address to listen on, may be repeated (default 127.0.0.1 and ::1)\n"
@@ -48,6 +49,8 @@ const char* usageText =
     "  --smtp-from ADDRESS    sender of the code e-mails\n"
     "  --smtp-user NAME       relay account; its password is read from --smtp-password-file\n"
     "  --smtp-password-file FILE\n"
+    "  --download-lifetime S  seconds that the signed file address of a download answer stays\n"
+    "                         valid (default 900); files/ serves nothing without such an address\n"
     "  --code-limit N         code requests allowed per address in 15 minutes (default 5)\n"
     "  --failure-limit N      wrong sign-in codes allowed per address in 15 minutes (default 10)\n"
     "  --client-failure-limit N\n"
@@ -72,7 +75,7 @@ const char* usageText =
     "  product (one of its other releases) instead of the newest; without \"version\" the newest\n"
     "  again; DELETE offer for every product.\n"
     "  expire-codes, revoke {\"email\"} (all sessions when none), reset-limits, state (accounts,\n"
-    "  installed versions, sessions, pending codes, overrides, offers).\n";
+    "  installed versions, sessions, pending codes, sizes of the limit tables, overrides, offers).\n";
 
 int usage (const std::string& problem)
 {
@@ -178,6 +181,13 @@ int main (int argc, char** argv)
         {
             if (! parsePort (text, options.port))
                 return usage ("--port must be a number from 0 to 65535");
+        }
+        else if (a == "--download-lifetime" && value (text))
+        {
+            if (! isDigits (text, 7) || std::atoi (text.c_str()) < 1)
+                return usage ("--download-lifetime must be a whole number of seconds from 1 to 9999999");
+
+            options.downloadLifetime = std::atoi (text.c_str());
         }
         else if (auto* limit = limitOption (a); limit != nullptr && value (text))
         {

@@ -399,6 +399,7 @@ std::string VendorServer::start()
     if (options.origin.empty())
         options.origin = "https://localhost:" + std::to_string (boundPort);
 
+    fileLinks = std::make_unique<FileLinks> (options.origin, options.downloadLifetime);
     return {};
 }
 
@@ -473,13 +474,7 @@ void VendorServer::addRoutes (httplib::Server& server)
     server.Options (apiPattern, api);
 
     server.Get ("/files/([^/]+)", [this] (const httplib::Request& request, httplib::Response& response)
-                {
-        const std::string name = request.matches[1];
-
-        if (! catalogue.servesFile (name))
-            return page (response, 404, "Not found", "<p>There is no such file.</p>");
-
-        serveFile (request, response, options.dataFolder + "/files/" + name, "application/octet-stream", true); });
+                { serveInstaller (request, response); });
 
     server.Get ("/pictures/([^/]+)", [this] (const httplib::Request& request, httplib::Response& response)
                 {
@@ -576,6 +571,28 @@ void VendorServer::serveFile (const httplib::Request&, httplib::Response& respon
         stream->read (buffer.data(), (std::streamsize) buffer.size());
         const auto n = (std::size_t) stream->gcount();
         return n > 0 && sink.write (buffer.data(), n); });
+}
+
+void VendorServer::serveInstaller (const httplib::Request& request, httplib::Response& response)
+{
+    const std::string name = request.matches[1];
+
+    if (! catalogue.servesFile (name))
+        return page (response, 404, "Not found", "<p>There is no such file.</p>");
+
+    switch (fileLinks->check (name, queryValue (request, "expires"), queryValue (request, "signature"), unixNow()))
+    {
+        case FileLinks::Verdict::valid:
+            break;
+        case FileLinks::Verdict::missing:
+            return page (response, 403, "Forbidden", "<p>Installers are downloaded through Orlvane Audio Manager.</p>");
+        case FileLinks::Verdict::invalid:
+            return page (response, 403, "Forbidden", "<p>This download address is not valid.</p>");
+        case FileLinks::Verdict::expired:
+            return page (response, 403, "Forbidden", "<p>This download address has expired. Start the download again.</p>");
+    }
+
+    serveFile (request, response, options.dataFolder + "/files/" + name, "application/octet-stream", true);
 }
 
 void VendorServer::handleApi (const httplib::Request& request, httplib::Response& response, const std::string& endpoint)
@@ -836,7 +853,7 @@ void VendorServer::download (const httplib::Request& request, httplib::Response&
     if (! isPlatformWord (platform))
         return answerError (response, 400, "invalid_request", "The member \"platform\" must be a lower-case word such as windows.", "platform");
 
-    const auto lookup = catalogue.download (product, platform, session.account.staff, options.origin, currentOffers());
+    const auto lookup = catalogue.download (product, platform, session.account.staff, *fileLinks, unixNow(), currentOffers());
 
     if (! lookup.error.empty())
         return answerError (response, lookup.status, lookup.error, lookup.message);

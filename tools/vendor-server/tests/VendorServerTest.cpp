@@ -9,6 +9,8 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -515,8 +517,9 @@ TEST_F (VendorServerTest, DownloadsAreSignedWithTheBuildsReleaseKey)
     EXPECT_EQ (d["platform"], "windows");
     EXPECT_EQ (d["signature_kid"], 1);
     EXPECT_EQ (d["name"], "Tidal Delay 3.0.1 Setup (x64).exe");
-    // a file name with blanks still makes an address without blanks
-    EXPECT_EQ (d["url"], server.origin() + "/files/Tidal%20Delay%203.0.1%20Setup%20%28x64%29.exe");
+    // a file name with blanks still makes an address without blanks; the server signs the address
+    EXPECT_EQ (d.value ("url", "").rfind (server.origin() + "/files/Tidal%20Delay%203.0.1%20Setup%20%28x64%29.exe?expires=", 0), 0u) << d["url"];
+    EXPECT_EQ (d.value ("url", "").find (' '), std::string::npos);
 
     const auto signature = d.value ("signature", "");
     EXPECT_EQ (signature.find_first_not_of ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos);
@@ -559,6 +562,112 @@ TEST_F (VendorServerTest, DownloadsAreSignedWithTheBuildsReleaseKey)
     EXPECT_EQ (server.get ("/files/not-in-the-catalogue.exe").status, 404);
     EXPECT_EQ (server.get ("/files/..%2Fcatalog.json").status, 404);
     EXPECT_EQ (server.get ("/pictures/..%2Fcatalog.json").status, 404);
+}
+
+/** The path and the query members of a download address of the server. */
+struct FileAddress
+{
+    std::string path, expires, signature;
+
+    explicit FileAddress (const std::string& url, const std::string& origin)
+    {
+        const auto question = url.find ('?');
+        path = url.substr (origin.size(), question - origin.size());
+
+        for (const auto& [name, target] : { std::pair<const char*, std::string*> { "expires=", &expires }, { "signature=", &signature } })
+        {
+            const auto start = url.find (name, question);
+
+            if (start != std::string::npos)
+                *target = url.substr (start + std::strlen (name), url.find ('&', start) - start - std::strlen (name));
+        }
+    }
+
+    std::string with (const std::string& e, const std::string& s) const { return path + "?expires=" + e + "&signature=" + s; }
+};
+
+TEST_F (VendorServerTest, InstallerFilesOnlyThroughTheAddressesTheServerSigns)
+{
+    const auto customerToken = signIn (customer);
+    const auto staffToken = signIn (staff, 'b');
+    const auto downloadOf = [&] (const char* product, const std::string& token)
+    {
+        const auto answer = server.post (api + "download", Json { { "product", product }, { "platform", "windows" } }, token);
+        EXPECT_EQ (answer.status, 200) << product << " " << answer.body;
+        return answer.json;
+    };
+
+    // the staff-only product's unpublished release, and an ordinary one
+    const auto hidden = downloadOf ("quarry-lab", staffToken);
+    const auto ordinary = downloadOf ("tidal-delay", customerToken);
+    const auto sizeOf = [] (const Json& d)
+    { return (std::size_t) d.value ("size", (std::int64_t) 0); };
+
+    for (const auto* d : { &hidden, &ordinary })
+    {
+        SCOPED_TRACE (d->value ("name", ""));
+        const FileAddress address (d->value ("url", ""), server.origin());
+        EXPECT_EQ (server.get (address.path).status, 403) << "the file's plain address serves it to anyone";
+        const auto now = (long long) std::time (nullptr);
+        EXPECT_NEAR (std::atoll (address.expires.c_str()), now + 15 * 60, 60) << "valid for 15 minutes";
+        ASSERT_EQ (address.signature.size(), 43u) << "a SHA-256 HMAC, unpadded Base64url";
+
+        const auto file = server.get (address.with (address.expires, address.signature));
+        ASSERT_EQ (file.status, 200);
+        EXPECT_EQ (file.body.size(), sizeOf (*d));
+        EXPECT_EQ (sha256Hex (file.body), d->value ("sha256", ""));
+
+        // nobody who was not given the address gets the file
+        auto flipped = address.signature;
+        flipped.back() = flipped.back() == 'A' ? 'B' : 'A';
+        const auto later = std::to_string (std::atoll (address.expires.c_str()) + 3600);
+        const FileAddress other (ordinary.value ("url", "") == d->value ("url", "") ? hidden.value ("url", "") : ordinary.value ("url", ""), server.origin());
+
+        for (const auto& refused : { address.path + "?expires=" + address.expires,
+                                     address.path + "?signature=" + address.signature,
+                                     address.with (address.expires, flipped),
+                                     address.with (later, address.signature),
+                                     address.with (address.expires, address.signature.substr (0, 42)),
+                                     address.with ("", address.signature),
+                                     address.with ("+" + address.expires, address.signature),
+                                     other.path + "?expires=" + address.expires + "&signature=" + address.signature })
+        {
+            const auto answer = server.get (refused);
+            EXPECT_EQ (answer.status, 403) << refused;
+            EXPECT_NE (answer.body.size(), sizeOf (*d)) << refused;
+        }
+    }
+
+    // a restart makes a new key: the addresses handed out before it end
+    ASSERT_EQ (server.stop(), 0);
+    ASSERT_TRUE (server.start (data)) << server.output();
+    const FileAddress before (ordinary.value ("url", ""), server.origin());
+    EXPECT_EQ (server.get (before.with (before.expires, before.signature)).status, 403);
+    const FileAddress after (downloadOf ("tidal-delay", customerToken).value ("url", ""), server.origin());
+    EXPECT_EQ (server.get (after.with (after.expires, after.signature)).status, 200);
+}
+
+TEST (VendorServerProgram, DownloadAddressesExpire)
+{
+    TemporaryFolder folder;
+    const auto data = folder.path() + "/data";
+    ServerProcess server;
+    ASSERT_TRUE (server.start (data, { "--demo", "--download-lifetime", "2" })) << server.output();
+    ASSERT_EQ (server.post (api + "code", Json { { "email", customer } }).status, 200);
+    const auto token = server.post (api + "sign-in", Json { { "email", customer }, { "code", latestCode (data, customer) }, { "machine", machineId ('a') } }).json.value ("session", "");
+    const auto answer = server.post (api + "download", Json { { "product", "aurora-reverb" }, { "platform", "windows" } }, token);
+    ASSERT_EQ (answer.status, 200) << answer.body;
+    const FileAddress address (answer.json.value ("url", ""), server.origin());
+    const auto expires = std::atoll (address.expires.c_str());
+    EXPECT_NEAR (expires, (long long) std::time (nullptr) + 2, 1);
+
+    while ((long long) std::time (nullptr) <= expires)
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+    const auto expired = server.get (address.with (address.expires, address.signature));
+    EXPECT_EQ (expired.status, 403);
+    EXPECT_NE (expired.body.find ("expired"), std::string::npos) << expired.body;
+    EXPECT_EQ (server.stop(), 0);
 }
 
 TEST_F (VendorServerTest, UnknownEndpointsAndMethods)
