@@ -18,6 +18,9 @@ namespace dorva::ui::test
 {
 using dorva::test::runUntil;
 
+/** Pumps the message loop until the condition holds or the time is up. */
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000) { return runUntil (condition, timeoutMs); }
+
 /** Delivers what is already posted (change broadcasts, async calls) and a little more. */
 inline void settle (int ms = 30)
 {
