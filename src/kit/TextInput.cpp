@@ -15,4 +15,21 @@ TextInput::TextInput (const juce::String& placeholder)
     setJustification (juce::Justification::centredLeft);
 }
 
+void TextInput::paintOverChildren (juce::Graphics& g)
+{
+    if (getTotalNumChars() == 0 && hasKeyboardFocus (false) && getTextToShowWhenEmpty().isNotEmpty())
+    {
+        // where the editor draws it while unfocused
+        const juce::Rectangle<int> area (getLeftIndent(),
+                                         getTopIndent(),
+                                         getWidth() - getBorder().getLeftAndRight() - getLeftIndent(),
+                                         getHeight() - getTopIndent());
+        g.setColour (Palette::textMuted);
+        g.setFont (getFont());
+        g.drawText (getTextToShowWhenEmpty(), area, getJustificationType(), true);
+    }
+
+    juce::TextEditor::paintOverChildren (g);
+}
+
 } // namespace orlvane::ui

@@ -12,6 +12,10 @@ class TextInput : public juce::TextEditor
 public:
     explicit TextInput (const juce::String& placeholder);
 
+    /** JUCE hides the placeholder while the editor has the focus; this field keeps it until the
+        first character, in the same place. */
+    void paintOverChildren (juce::Graphics& g) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextInput)
 };

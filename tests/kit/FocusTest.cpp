@@ -96,6 +96,36 @@ TEST_F (FocusWindow, OnlyAnEditableFocusedFieldShowsTheAccentRing)
     EXPECT_EQ (outlineColour (readOnly), plain);
 }
 
+TEST_F (FocusWindow, AFocusedEmptyFieldKeepsItsPlaceholderUntilTheFirstCharacter)
+{
+    auto& field = add (new TextInput ("name@example.com"), { 10, 10, 300, 48 });
+
+    // grey text pixels right of the caret, in the text line
+    const auto placeholderPixels = [&]
+    {
+        const auto image = test::snapshot (field);
+        int count = 0;
+
+        for (int y = 14; y < 34; ++y)
+            for (int x = 22; x < 200; ++x)
+                if (distance (image.getPixelAt (x, y).withAlpha ((juce::uint8) 255), Palette::textMuted) < 40)
+                    ++count;
+
+        return count;
+    };
+
+    const auto unfocused = placeholderPixels();
+    EXPECT_GT (unfocused, 20);
+
+    if (! focus (field))
+        GTEST_SKIP() << "no keyboard focus on this display";
+
+    EXPECT_GT (placeholderPixels(), unfocused / 2) << "the focused field still shows the example";
+
+    field.insertTextAtCaret ("a");
+    EXPECT_LT (placeholderPixels(), unfocused / 4) << "a character replaces it";
+}
+
 TEST_F (FocusWindow, CodeEntryMarksTheBoxForTheNextDigit)
 {
     auto& entry = add (new CodeEntry(), { 10, 10, 380, 60 });
