@@ -1,11 +1,10 @@
 // Focus rings and the code entry's active box need real keyboard focus, which only a window on
 // a display can have: these run under Wine (with a virtual display).
 #include "kit/CodeEntry.h"
-#include "kit/LookAndFeel.h"
 #include "kit/Palette.h"
 #include "kit/TextInput.h"
 
-#include "KitTestSupport.h"
+#include "KitWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -15,60 +14,7 @@ namespace
 {
 using namespace orlvane::ui;
 
-// One window for the whole suite: under Wine a second window created and destroyed in the same
-// process crashed in JUCE's display-refresh tracking, which fails to reach DXGI on a virtual display.
-class FocusWindow : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        lookAndFeel = std::make_unique<LookAndFeel>();
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-        window = std::make_unique<juce::Component>();
-        window->setWantsKeyboardFocus (true);
-        window->setSize (500, 200);
-        window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        window->setVisible (true);
-        window->toFront (true);
-        test::dispatchPendingMessages();
-    }
-
-    static void TearDownTestSuite()
-    {
-        window->removeFromDesktop();
-        window.reset();
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        lookAndFeel.reset();
-    }
-
-    ~FocusWindow() override
-    {
-        window->grabKeyboardFocus();
-        window->deleteAllChildren();
-    }
-
-    template <typename T>
-    T& add (T* c, juce::Rectangle<int> bounds)
-    {
-        window->addAndMakeVisible (c);
-        c->setBounds (bounds);
-        return *c;
-    }
-
-    bool focus (juce::Component& c)
-    {
-        c.grabKeyboardFocus();
-        return c.hasKeyboardFocus (false);
-    }
-
-    static int distance (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
-    }
-
-    static inline std::unique_ptr<LookAndFeel> lookAndFeel;
-    static inline std::unique_ptr<juce::Component> window;
-};
+using FocusWindow = test::OnKitWindow;
 
 TEST_F (FocusWindow, OnlyAnEditableFocusedFieldShowsTheAccentRing)
 {
