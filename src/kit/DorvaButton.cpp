@@ -184,6 +184,9 @@ void DorvaButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlig
         g.fillRect (inner.withWidth ((float) juce::jlimit (0.0, 1.0, progress) * inner.getWidth()));
     }
 
+    if (keys.showsFocus())
+        FocusCue::drawRing (g, inner, r, kind == primary ? Palette::text.withAlpha (0.9f) : Palette::accent.withAlpha (0.9f));
+
     if (! enabled && kind != primary && progress < 0.0 && ! busy)
         textColour = textColour.withAlpha (0.4f);
 

@@ -61,6 +61,9 @@ void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
         g.fillRoundedRectangle (inner, juce::jmin (r, 10.0f));
     }
 
+    if (keys.showsFocus())
+        FocusCue::drawRing (g, inner, juce::jmin (r, 10.0f), Palette::accent.withAlpha (0.9f));
+
     const auto side = 0.52f * juce::jmin (inner.getWidth(), inner.getHeight());
     const auto iconArea = juce::Rectangle<float> (side, side).withCentre (inner.getCentre());
     auto colour = ! enabled ? Palette::textMuted : ((hover || toggled) ? Palette::text : Palette::textSecondary);

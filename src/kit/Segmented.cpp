@@ -10,6 +10,56 @@ namespace orlvane::ui
 Segmented::Segmented()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
+}
+
+void Segmented::choose (int index)
+{
+    if (! isEnabled() || index < 0 || index >= options.size() || index == selected)
+        return;
+
+    selected = index;
+    repaint();
+
+    if (onChange)
+        onChange (index);
+}
+
+bool Segmented::keyPressed (const juce::KeyPress& key)
+{
+    const auto count = options.size();
+
+    if (! isEnabled() || count == 0 || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+    int target;
+
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey)
+        target = selected - 1;
+    else if (code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey)
+        target = selected + 1;
+    else if (code == juce::KeyPress::homeKey)
+        target = 0;
+    else if (code == juce::KeyPress::endKey)
+        target = count - 1;
+    else
+        return false;
+
+    // the ends do not wrap round, and keep the key from scrolling what holds the control
+    focusCue.keyUsed (*this);
+    choose (juce::jlimit (0, count - 1, target));
+    return true;
+}
+
+void Segmented::focusGained (FocusChangeType cause)
+{
+    focusCue.focusGained (*this, cause);
+}
+
+void Segmented::focusLost (FocusChangeType)
+{
+    focusCue.focusLost (*this);
 }
 
 void Segmented::paint (juce::Graphics& g)
@@ -21,6 +71,9 @@ void Segmented::paint (juce::Graphics& g)
     g.fillRoundedRectangle (inner, inner.getHeight() * 0.5f);
     g.setColour (Palette::line);
     g.drawRoundedRectangle (inner, inner.getHeight() * 0.5f, 1.0f);
+
+    if (focusCue.isShown (*this))
+        FocusCue::drawRing (g, inner, inner.getHeight() * 0.5f, Palette::accent.withAlpha (0.9f));
 
     const auto count = options.size();
 
@@ -63,16 +116,7 @@ void Segmented::mouseUp (const juce::MouseEvent& e)
     if (p.x < 0.0f || p.y < 0.0f || p.x > (float) getWidth() || p.y > (float) getHeight())
         return;
 
-    const auto index = juce::jlimit (0, count - 1, (int) (p.x / ((float) getWidth() / (float) count)));
-
-    if (index == selected)
-        return;
-
-    selected = index;
-    repaint();
-
-    if (onChange)
-        onChange (index);
+    choose (juce::jlimit (0, count - 1, (int) (p.x / ((float) getWidth() / (float) count))));
 }
 
 } // namespace orlvane::ui
