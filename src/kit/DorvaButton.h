@@ -9,7 +9,8 @@ namespace orlvane::ui
 
 /** The program's pill button in five kinds, with an optional icon, a busy arc in its place and a
     progress fill behind the text. Clicks arrive through onClick; Return and Space click it from
-    the keyboard. */
+    the keyboard. Screen readers see a button (a link for the link kind) named by its text, with
+    the progress as its value while the fill is shown. */
 class DorvaButton : public juce::Button, private juce::Timer
 {
 public:
@@ -64,6 +65,7 @@ protected:
 
 private:
     void timerCallback() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     juce::Font textFont() const;
     void paintBody (juce::Graphics&, juce::Rectangle<float> inner, bool hover, bool pressed, juce::Colour& textColour);

@@ -1,5 +1,6 @@
 #include "kit/IconButton.h"
 
+#include "kit/ButtonAccessibility.h"
 #include "kit/ControlGeometry.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
@@ -42,6 +43,12 @@ void IconButton::setSpinning (bool shouldSpin)
         spin.stopTimer();
 
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()
+{
+    // the tooltip, not the name given at construction: owners set it again in the current language
+    return std::make_unique<ButtonAccessibility> (*this, juce::AccessibilityRole::button, ButtonAccessibility::Label::tooltip);
 }
 
 void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)

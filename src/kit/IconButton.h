@@ -7,8 +7,8 @@
 namespace orlvane::ui
 {
 
-/** A round icon-only button; its tooltip is also its name. While spinning, the icon turns in
-    the accent colour. Return and Space click it from the keyboard. */
+/** A round icon-only button; its tooltip is also its name, for screen readers too. While
+    spinning, the icon turns in the accent colour. Return and Space click it from the keyboard. */
 class IconButton : public juce::Button
 {
 public:
@@ -52,6 +52,8 @@ protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     int iconId = 0;
     bool spinning = false;
     Spin spin { *this };

@@ -7,10 +7,65 @@
 namespace orlvane::ui
 {
 
+namespace
+{
+    class SegmentedAccessibility : public juce::AccessibilityHandler
+    {
+    public:
+        explicit SegmentedAccessibility (Segmented& s)
+            : juce::AccessibilityHandler (s, juce::AccessibilityRole::comboBox, {}, { std::make_unique<Choice> (s) })
+            , control (s)
+        {
+        }
+
+        juce::String getTitle() const override
+        {
+            const auto own = control.getTitle();
+            return own.isNotEmpty() ? own : control.getTooltip();
+        }
+
+        juce::String getHelp() const override
+        {
+            const auto tooltip = control.getTooltip();
+            return tooltip == getTitle() ? juce::String() : tooltip;
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            return control.isEnabled() ? juce::AccessibilityHandler::getCurrentState() : juce::AccessibleState();
+        }
+
+    private:
+        // the selected option's text; setting an option's text chooses it
+        class Choice : public juce::AccessibilityTextValueInterface
+        {
+        public:
+            explicit Choice (Segmented& s)
+                : control (s)
+            {
+            }
+
+            bool isReadOnly() const override { return ! control.isEnabled(); }
+            juce::String getCurrentValueAsString() const override { return control.options[control.selected]; }
+            void setValueAsString (const juce::String& option) override { control.choose (control.options.indexOf (option)); }
+
+        private:
+            Segmented& control;
+        };
+
+        Segmented& control;
+    };
+} // namespace
+
 Segmented::Segmented()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setWantsKeyboardFocus (true);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Segmented::createAccessibilityHandler()
+{
+    return std::make_unique<SegmentedAccessibility> (*this);
 }
 
 void Segmented::choose (int index)
@@ -20,6 +75,9 @@ void Segmented::choose (int index)
 
     selected = index;
     repaint();
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 
     if (onChange)
         onChange (index);

@@ -1,5 +1,6 @@
 #include "kit/Switch.h"
 
+#include "kit/ButtonAccessibility.h"
 #include "kit/Palette.h"
 
 namespace orlvane::ui
@@ -10,6 +11,13 @@ Switch::Switch()
 {
     setClickingTogglesState (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Switch::createAccessibilityHandler()
+{
+    // on or off is the checked state, which the screen reader words in its own language; no
+    // value text, which would be English here
+    return std::make_unique<ButtonAccessibility> (*this, juce::AccessibilityRole::toggleButton, ButtonAccessibility::Label::tooltip);
 }
 
 void Switch::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool /*shouldDrawButtonAsDown*/)

@@ -8,7 +8,8 @@ namespace orlvane::ui
 {
 
 /** An on/off toggle: a click, Space or Return flips the button's toggle state. Owners use the
-    toggle state and onClick; a disabled switch ignores clicks and is drawn faded. */
+    toggle state and onClick, and name it for screen readers with its title or tooltip; a disabled
+    switch ignores clicks and is drawn faded. */
 class Switch : public juce::Button
 {
 public:
@@ -31,6 +32,8 @@ protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     ButtonKeys keys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Switch)
