@@ -6,7 +6,8 @@ namespace orlvane::ui
 {
 
 /** A single-line field with a placeholder; its frame and focus ring come from the look-and-feel.
-    Owners use the editor's own operations (text, onReturnKey, onTextChange). */
+    Owners use the editor's own operations (text, onReturnKey, onTextChange). Screen readers see
+    it as juce::TextEditor's edit field, named by its title or, without one, by its placeholder. */
 class TextInput : public juce::TextEditor
 {
 public:
@@ -17,6 +18,8 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextInput)
 };
 
