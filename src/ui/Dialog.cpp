@@ -14,6 +14,8 @@ Dialog::Dialog()
     : cancelButton (tr ("Cancel"), DorvaButton::quiet, 0)
 {
     setWantsKeyboardFocus (true);
+    // Tab goes round the dialog's own buttons only, as in a modal question
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     setVisible (false);
     cancelButton.onClick = [this]
     { close(); };
@@ -119,6 +121,26 @@ void Dialog::paint (juce::Graphics& g)
 
 bool Dialog::keyPressed (const juce::KeyPress& key)
 {
+    // Tab stays among the dialog's buttons, in reading order (Cancel first); the dialog itself
+    // holds the focus when it opens, and the first Tab enters the row
+    if (key.getKeyCode() == juce::KeyPress::tabKey)
+    {
+        const auto forward = ! key.getModifiers().isShiftDown();
+
+        if (hasKeyboardFocus (false))
+        {
+            if (auto traverser = createKeyboardFocusTraverser())
+                if (const auto all = traverser->getAllComponents (this); ! all.empty())
+                    (forward ? all.front() : all.back())->grabKeyboardFocus();
+        }
+        else if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
+        {
+            focused->moveKeyboardFocusToSibling (forward);
+        }
+
+        return true;
+    }
+
     if (key.getKeyCode() != juce::KeyPress::escapeKey)
         return false;
 

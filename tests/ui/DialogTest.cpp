@@ -276,4 +276,27 @@ TEST_F (DialogTest, Gallery)
                         EXPECT_TRUE (saveToGallery (screen, "dialog", "two-options"));
                         dialog().close(); });
 }
+
+TEST_F (DialogTest, TabGoesRoundCancelAndTheOptionsLeftToRight)
+{
+    openCounting ({ "Details", "Install" });
+    auto& bench = BenchWindow::get();
+    juce::StringArray visited;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        bench.press (juce::KeyPress (juce::KeyPress::tabKey));
+        auto* focused = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
+        visited.add (focused != nullptr ? focused->getButtonText() : juce::String ("(none)"));
+    }
+
+    EXPECT_EQ (visited.joinIntoString (" "), "Cancel Details Install Cancel");
+
+    // Return on the focused option runs it, as a click would
+    bench.press (juce::KeyPress (juce::KeyPress::tabKey));
+    bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (runs, 1);
+    EXPECT_FALSE (dialog().isVisible());
+}
+
 } // namespace dorva::ui

@@ -606,4 +606,43 @@ TEST_F (SignInViewTest, Gallery)
         bench.resize (760, 680);
         EXPECT_TRUE (saveToGallery (*view, "signin", "narrow")); });
 }
+
+TEST_F (SignInViewTest, TabVisitsEveryControlOfAStepInReadingOrder)
+{
+    const auto focusedId = []
+    {
+        for (auto* c = juce::Component::getCurrentlyFocusedComponent(); c != nullptr; c = c->getParentComponent())
+            if (c->getComponentID().isNotEmpty())
+                return c->getComponentID();
+
+        return juce::String();
+    };
+
+    const auto tabOrder = [&] (int presses)
+    {
+        juce::StringArray visited;
+
+        for (int i = 0; i < presses; ++i)
+        {
+            bench.press (juce::KeyPress (juce::KeyPress::tabKey));
+            visited.add (focusedId());
+        }
+
+        return visited.joinIntoString (" ");
+    };
+
+    ASSERT_NO_FATAL_FAILURE (typeAddress (uniqueEmail ("tab")));
+    EXPECT_EQ (focusedId(), "email");
+    EXPECT_EQ (tabOrder (2), "send email") << "the field, its button, and round again";
+
+    const auto code = reachCodeStep (uniqueEmail ("tab"));
+    ASSERT_EQ (code.length(), 6);
+    bench.type ("123456"); // a wrong code keeps the step and leaves the buttons enabled
+    ASSERT_TRUE (waitIdle());
+    ASSERT_EQ (view->getStep(), 1);
+    bench.type ("12345");
+    EXPECT_EQ (focusedId(), "code");
+    EXPECT_EQ (tabOrder (4), "resend otherAddress code resend") << "\"Sign in\" waits, disabled, for the sixth digit";
+}
+
 } // namespace dorva::ui
