@@ -76,9 +76,9 @@ juce::Image captureScreen()
     return image;
 }
 
-void closeWindowTitled (const juce::String& title)
+void pressCancelIn (const juce::String& title)
 {
     if (const auto window = windowTitled (title))
-        PostMessageW (window, WM_CLOSE, 0, 0);
+        PostMessageW (window, WM_COMMAND, MAKEWPARAM (IDCANCEL, BN_CLICKED), 0);
 }
 } // namespace dorva::ui::test

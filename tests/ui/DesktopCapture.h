@@ -13,6 +13,6 @@ bool waitForWindowTitled (const juce::String& title, int timeoutMs);
 /** The whole screen as it is now (an invalid image when it cannot be read). */
 juce::Image captureScreen();
 
-/** Asks the top-level window with the title to close, as its close box would. */
-void closeWindowTitled (const juce::String& title);
+/** Presses the Cancel button of the dialog with the title. */
+void pressCancelIn (const juce::String& title);
 } // namespace dorva::ui::test

@@ -641,7 +641,7 @@ TEST_F (SettingsViewTest, Gallery)
                             EXPECT_TRUE (saveAtScale (*screen, "folder-error", scale)); });
 }
 
-TEST_F (SettingsViewTest, TheSystemsFolderChooserOpensOnTheWindowAndACancelChangesNothing)
+TEST_F (SettingsViewTest, TheSystemsFolderChooserOpensOnTheWindowAndACancelOrTheNextChooserEndsIt)
 {
     view().chooserAnswer = nullptr;
     const auto settingsBefore = model->getSettings();
@@ -664,11 +664,27 @@ TEST_F (SettingsViewTest, TheSystemsFolderChooserOpensOnTheWindowAndACancelChang
         ASSERT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (desktop, out));
     }
 
-    closeWindowTitled (title);
+    // the chooser is modal to the program until it has answered (Wine's takes a second or two)
+    pressCancelIn (title);
     EXPECT_TRUE (waitFor ([&]
-                          { return ! waitForWindowTitled (title, 0); },
+                          { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
                           20000));
-    settle (200);
+    EXPECT_FALSE (waitForWindowTitled (title, 0));
     EXPECT_EQ (model->getSettings(), settingsBefore);
+
+    // a chooser still open when the next is asked for goes, and its answer never arrives (the
+    // page takes no clicks while the system's chooser is open, so the next is asked for here)
+    click (page().changeVst3);
+    ASSERT_TRUE (waitForWindowTitled (title, 20000));
+    const auto other = scratch ("Chosen");
+    view().chooserAnswer = [&] (const SettingsView::FolderRequest&)
+    { return other; };
+    view().chooseFolder (true);
+    EXPECT_TRUE (waitFor ([&]
+                          { return ! waitForWindowTitled (title, 0) && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; },
+                          20000));
+    settle (500);
+    EXPECT_EQ (view().getOpenChooser(), nullptr);
+    EXPECT_EQ (settingsOnDisk().vst3Folder, other.getFullPathName());
 }
 } // namespace dorva::ui
