@@ -32,7 +32,7 @@ void drawSectionCard (juce::Graphics& g, juce::Rectangle<float> area, const juce
 
     g.setColour (Palette::text);
     g.setFont (font (17.0f, 600));
-    g.drawText (title, juce::Rectangle<float> (area.getX() + 56.0f, area.getY() + 20.0f, textWidth, 26.0f), juce::Justification::centredLeft, true);
+    g.drawText (title, juce::Rectangle<float> (area.getX() + 56.0f, area.getY() + 20.0f, textWidth, 26.0f), juce::Justification::centredLeft, false);
 
     if (subtitle.isEmpty())
         return;
