@@ -7,6 +7,7 @@
 //   install/DorvaJobs.cpp        uninstall, the job queue and the runner's answers
 //   install/DorvaSelfUpdate.cpp  updateDorva and the start of the program's own installer
 //   install/DorvaInstalled.cpp   refreshInstalled, openApp
+//   install/DorvaFolders.cpp     the folders the user chooses on the settings page
 
 #include "install/ElevatedJob.h"
 #include "model/Account.h"
@@ -81,6 +82,14 @@ public:
 
     void setWindowShown (bool shown);
     void settingsChanged();
+
+    /** The vendor folder the user chose: the folder itself when it is called "Orlvane Audio",
+        else its child of that name, which is made and written to once. One that cannot be
+        written gets an error notice and the setting stays; the default one is stored as empty.
+        True when the setting was taken. */
+    bool chooseOrlvaneFolder (const juce::File& chosen);
+    /** The VST3 folder the user chose; the standard one is stored as empty. */
+    void chooseVst3Folder (const juce::File& chosen);
 
     /** Starts installing or updating one product: asks for its download, fetches and verifies it. */
     void install (const juce::String& code);
