@@ -3,6 +3,7 @@
 
 #include "install/DorvaDownload.h"
 
+#include "install/DownloadAnswer.h"
 #include "install/InstalledProducts.h"
 #include "install/ReleaseSignature.h"
 #include "install/ValidationRules.h"
@@ -19,11 +20,6 @@ namespace
     juce::File partialFileFor (const juce::File& file)
     {
         return file.getSiblingFile (file.getFileName() + ".part");
-    }
-
-    bool isReceipt (InstalledSource source)
-    {
-        return source == InstalledSource::machineReceipt || source == InstalledSource::userReceipt;
     }
 } // namespace
 
@@ -114,77 +110,57 @@ void Dorva::beginDownload (const juce::String& code)
     api.run ([this, body]
              { return api.post ("download", body); },
              [this, code] (const ApiResult& result)
-             {
-                 online = result.error != "network";
+             { downloadAnswered (code, result); });
+}
 
-                 const auto t = tasks.find (code);
+void Dorva::downloadAnswered (const juce::String& code, const ApiResult& result)
+{
+    online = result.error != "network";
 
-                 if (t == tasks.end())
-                     return;
+    const auto t = tasks.find (code);
 
-                 if (! result.isSuccess())
-                     return failTask (code, failureMessage (result));
+    if (t == tasks.end())
+        return;
 
-                 auto& task = t->second;
-                 const auto& answer = result.json;
-                 task.url = jsonText (answer, "url");
-                 task.sha256 = jsonText (answer, "sha256").toLowerCase();
-                 task.size = (juce::int64) answer.getProperty ("size", 0);
-                 task.version = jsonText (answer, "version");
-                 task.signature = jsonText (answer, "signature");
-                 task.keyId = (int) answer.getProperty ("signature_kid", 0);
-                 task.fileName = jsonText (answer, "name");
+    if (! result.isSuccess())
+        return failTask (code, failureMessage (result));
 
-                 const auto* object = answer.getDynamicObject();
-                 const auto consistent = (! object->hasProperty ("product") || jsonText (answer, "product") == code)
-                                         && (! object->hasProperty ("platform") || jsonText (answer, "platform") == platformName);
+    const auto checked = checkDownloadAnswer (result.json, t->second, platformName, receiptVersionOf (findProduct (code)));
+    auto& task = t->second;
+    task = checked.task;
 
-                 if (! consistent || ! isSafeUrl (task.url) || ! isSha256Hex (task.sha256) || task.size <= 0
-                     || ! isValidVersion (task.version) || ! isSafeInstallerName (task.fileName, platformName))
-                     return failTask (code, tr ("The download address is not safe. Please try again later."));
+    if (! checked.isAccepted())
+        return failTask (code, checked.failure);
 
-                 if (! checkReleaseSignature (code, platformName, task.version, task.sha256, task.size, task.signature, task.keyId))
-                     return failTask (code, tr ("The download has no valid Orlvane Audio signature, so it was not installed."));
+    const auto folder = localDataFolder().getChildFile (task.selfUpdate ? "Updates" : "Downloads");
 
-                 juce::String installedVersion;
+    if (localDataFolder() == juce::File() || ! folder.createDirectory().wasOk())
+        return failTask (code, trFormat ("Cannot write to the folder {0}. Check that your user profile folder is writable.", { folder.getFullPathName() }));
 
-                 if (const auto* product = findProduct (code); product != nullptr && product->installed.has_value()
-                                                               && isReceipt (product->installed->source))
-                     installedVersion = product->installed->version;
+    const auto file = folder.getChildFile (task.fileName);
+    task.file = file.getFullPathName();
 
-                 if (! isAcceptableVersion (task.selfUpdate, task.version, programVersion, installedVersion))
-                     return failTask (code, tr ("The offered version is older than the one you have, so it was not installed."));
+    if (file.existsAsFile() && file.getSize() == task.size)
+    {
+        task.state = TaskState::checking;
+        task.downloaded = task.size;
+        sendChangeMessage();
+        return downloadFinished (code, 0, true);
+    }
 
-                 const auto folder = localDataFolder().getChildFile (task.selfUpdate ? "Updates" : "Downloads");
+    task.state = TaskState::downloading;
+    task.downloaded = 0;
+    const auto partial = partialFileFor (file);
+    partial.deleteFile();
 
-                 if (localDataFolder() == juce::File() || ! folder.createDirectory().wasOk())
-                     return failTask (code, trFormat ("Cannot write to the folder {0}. Check that your user profile folder is writable.", { folder.getFullPathName() }));
+    auto download = std::make_unique<Download> (*this, code, nextDownloadId++);
+    download->task = juce::URL (task.url).downloadToFile (partial, juce::URL::DownloadTaskOptions().withListener (download.get()));
 
-                 const auto file = folder.getChildFile (task.fileName);
-                 task.file = file.getFullPathName();
+    if (download->task == nullptr)
+        return failTask (code, tr ("The download could not start. Check the internet connection."));
 
-                 if (file.existsAsFile() && file.getSize() == task.size)
-                 {
-                     task.state = TaskState::checking;
-                     task.downloaded = task.size;
-                     sendChangeMessage();
-                     return downloadFinished (code, 0, true);
-                 }
-
-                 task.state = TaskState::downloading;
-                 task.downloaded = 0;
-                 const auto partial = partialFileFor (file);
-                 partial.deleteFile();
-
-                 auto download = std::make_unique<Download> (*this, code, nextDownloadId++);
-                 download->task = juce::URL (task.url).downloadToFile (partial, juce::URL::DownloadTaskOptions().withListener (download.get()));
-
-                 if (download->task == nullptr)
-                     return failTask (code, tr ("The download could not start. Check the internet connection."));
-
-                 downloads[code] = std::move (download);
-                 sendChangeMessage();
-             });
+    downloads[code] = std::move (download);
+    sendChangeMessage();
 }
 
 void Dorva::downloadFinished (const juce::String& code, int downloadId, bool success)

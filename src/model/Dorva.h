@@ -148,6 +148,8 @@ private:
 
     void timerCallback() override;
     void beginDownload (const juce::String& code);
+    /** Checks the server's answer for a task and starts its transfer (or reuses a kept file). */
+    void downloadAnswered (const juce::String& code, const ApiResult& result);
     void downloadFinished (const juce::String& code, int downloadId, bool success);
     void verifyDownload (const juce::String& code);
     void failTask (const juce::String& code, const juce::String& message);
