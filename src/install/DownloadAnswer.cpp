@@ -3,6 +3,7 @@
 #include "install/ReleaseSignature.h"
 #include "install/ValidationRules.h"
 #include "l10n/Translations.h"
+#include "model/JsonNumbers.h"
 #include "model/JsonText.h"
 #include "model/ProgramConstants.h"
 
@@ -46,10 +47,10 @@ CheckedDownload checkDownloadAnswer (const juce::var& answer,
     auto& t = result.task;
     t.url = jsonText (answer, "url");
     t.sha256 = jsonText (answer, "sha256").toLowerCase();
-    t.size = (juce::int64) answer.getProperty ("size", 0);
+    t.size = jsonInteger (answer.getProperty ("size", {}));
     t.version = jsonText (answer, "version");
     t.signature = jsonText (answer, "signature");
-    t.keyId = (int) answer.getProperty ("signature_kid", 0);
+    t.keyId = jsonInt32 (answer.getProperty ("signature_kid", {}));
     t.fileName = jsonText (answer, "name");
 
     const auto consistent = matchesWhenPresent (answer, "product", t.productCode) && matchesWhenPresent (answer, "platform", platform);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 namespace dorva
@@ -130,6 +131,29 @@ TEST (DownloadAnswer, SignedAnswersAreCheckedAgainstTheInstalledVersion)
         { "an older version installed", signedAnswer(), {}, "0.9" },
         { "a newer version installed", signedAnswer(), older, "2.0" },
         { "an installer of the program itself newer than the running one", signedAnswer(), {}, {}, true },
+    });
+}
+
+TEST (DownloadAnswer, NumbersAreReadWithoutOverflow)
+{
+    if (! haveSignedRelease())
+        GTEST_SKIP() << "this build has no private key for its release key";
+
+    // the release is signed by key 1: a key id that wraps around to 1 would pass
+    expectEach ({
+        { "key id 2^32 + 1", with ({ { "signature_kid", (juce::int64) 4294967297LL } }), unsigned_ },
+        { "key id 2^33 + 1", with ({ { "signature_kid", (juce::int64) 8589934593LL } }), unsigned_ },
+        { "key id -(2^32) + 1", with ({ { "signature_kid", (juce::int64) -4294967295LL } }), unsigned_ },
+        { "key id as a text of 2^32 + 1", with ({ { "signature_kid", "4294967297" } }), unsigned_ },
+        { "key id 1 as a double", with ({ { "signature_kid", 1.0 } }), {} },
+        { "the size as a double", with ({ { "size", (double) signedRelease::size } }), {} },
+        { "the size as a text", with ({ { "size", juce::String (signedRelease::size) } }), {} },
+        { "a size beyond 64 bits", with ({ { "size", 1.0e300 } }), unsigned_ },
+        { "a size of infinity", with ({ { "size", std::numeric_limits<double>::infinity() } }), unsigned_ },
+        { "a size of NaN", with ({ { "size", std::numeric_limits<double>::quiet_NaN() } }), unsafe },
+        { "a size hugely negative", with ({ { "size", -1.0e300 } }), unsafe },
+        { "a size as a text beyond 64 bits", with ({ { "size", "99999999999999999999" } }), unsigned_ },
+        { "a size as a text of the smallest 64-bit value", with ({ { "size", "-9223372036854775808" } }), unsafe },
     });
 }
 
