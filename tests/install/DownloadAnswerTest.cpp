@@ -103,6 +103,8 @@ TEST (DownloadAnswer, UnsafeAnswersAreRefusedBeforeTheSignatureIsLookedAt)
         { "an .msi name", with ({ { "name", "TestRelease-Setup.msi" } }), unsafe },
         { "a name with a folder", with ({ { "name", "..\\TestRelease-Setup.exe" } }), unsafe },
         { "no name", with ({ { "name", {} } }), unsafe },
+        { "the name of a device", with ({ { "name", "CON.exe" } }), unsafe },
+        { "the name of a device with blanks", with ({ { "name", "nul .exe" } }), unsafe },
         { "a hash of 63 digits", with ({ { "sha256", juce::String (signedRelease::sha256).dropLastCharacters (1) } }), unsafe },
         { "a hash that is a number", with ({ { "sha256", 12345 } }), unsafe },
         { "an array", juce::var (juce::Array<juce::var> { signedAnswer() }), unsafe },
