@@ -137,7 +137,7 @@ void Dorva::downloadAnswered (const juce::String& code, const ApiResult& result)
     if (localDataFolder() == juce::File() || ! folder.createDirectory().wasOk())
         return failTask (code, trFormat ("Cannot write to the folder {0}. Check that your user profile folder is writable.", { folder.getFullPathName() }));
 
-    const auto file = folder.getChildFile (task.fileName);
+    const auto file = folder.getChildFile (storedInstallerName (task));
     task.file = file.getFullPathName();
 
     if (file.existsAsFile() && file.getSize() == task.size)

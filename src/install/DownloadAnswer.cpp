@@ -38,6 +38,11 @@ juce::String receiptVersionOf (const Product* product)
     return product->installed->version;
 }
 
+juce::String storedInstallerName (const Task& task)
+{
+    return task.selfUpdate ? task.fileName : task.productCode + "_" + task.fileName;
+}
+
 CheckedDownload checkDownloadAnswer (const juce::var& answer,
                                      const Task& task,
                                      const juce::String& platform,

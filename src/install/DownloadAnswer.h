@@ -23,6 +23,13 @@ struct CheckedDownload
     or known only from a manifest. */
 juce::String receiptVersionOf (const Product* product);
 
+/** The name under which a task's verified installer is kept: in the Downloads folder, which all
+    products share, the product code, "_" and the answer's file name, so that two products
+    offering the same file name never meet (a product code holds no "_", so no two codes and
+    names give the same text, and a code that is a device name is no device as a prefix); the
+    program's own installers alone fill the Updates folder and keep the answer's file name. */
+juce::String storedInstallerName (const Task& task);
+
 /** Copies the answer's "url", "sha256" (lower-cased), "size", "version", "signature",
     "signature_kid" and "name" into the task and checks them: the answer must name the task's
     product and the platform (when it names them at all) and be safe, its release signature must

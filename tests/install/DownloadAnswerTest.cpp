@@ -2,7 +2,9 @@
 // own key (SignedRelease.h) and answers varied from it.
 
 #include "install/DownloadAnswer.h"
+#include "install/JobFile.h"
 #include "install/ReleaseSignature.h"
+#include "install/ValidationRules.h"
 
 #include "SignedRelease.h"
 
@@ -175,6 +177,61 @@ TEST (DownloadAnswer, TheTaskGetsTheAnswersFields)
     EXPECT_EQ (checked.task.keyId, 1);
     EXPECT_EQ (checked.task.state, TaskState::preparing) << "the state is the caller's";
     EXPECT_TRUE (checked.task.file.isEmpty());
+}
+
+TEST (DownloadAnswer, StoredInstallersAreNamedByTheirProductAndTheRunnerTakesThem)
+{
+    const struct
+    {
+        const char* code;
+        const char* name;
+        bool selfUpdate;
+        juce::String stored;
+    } cases[] = {
+        { "aurora-reverb", "AuroraReverb-2.1.0-Setup.exe", false, "aurora-reverb_AuroraReverb-2.1.0-Setup.exe" },
+        { "ember-drive", "AuroraReverb-2.1.0-Setup.exe", false, "ember-drive_AuroraReverb-2.1.0-Setup.exe" },
+        { "a", "b-c.exe", false, "a_b-c.exe" },
+        { "a-b", "c.exe", false, "a-b_c.exe" },
+        { "con", "Setup.exe", false, "con_Setup.exe" },
+        { "orlvane-audio-manager", "OrlvaneAudioManager-1.0.0.5-Setup.exe", true, "OrlvaneAudioManager-1.0.0.5-Setup.exe" },
+        { "x", "Setup 1.2 (x64).EXE", false, "x_Setup 1.2 (x64).EXE" },
+    };
+
+    // the folder of a user profile with a longish name, and the longest code and name
+    const juce::String downloads = "C:\\Users\\Annabelle\\AppData\\Local\\Orlvane Audio\\Manager\\Downloads\\";
+    juce::StringArray names;
+
+    for (const auto& c : cases)
+    {
+        Task task;
+        task.productCode = c.code;
+        task.fileName = c.name;
+        task.selfUpdate = c.selfUpdate;
+        const auto stored = storedInstallerName (task);
+        EXPECT_EQ (stored, c.stored);
+        EXPECT_FALSE (isWindowsDeviceName (stored)) << stored;
+        EXPECT_FALSE (names.contains (stored, true)) << "two products never share a file: " << stored;
+        names.add (stored);
+    }
+
+    Task longest;
+    longest.productCode = juce::String::repeatedString ("a", 64);
+    longest.fileName = juce::String::repeatedString ("b", 124) + ".exe";
+    ASSERT_TRUE (isValidProductCode (longest.productCode) && isSafeInstallerName (longest.fileName, platformName));
+
+    for (const auto& name : { names[0], names[6], storedInstallerName (longest) })
+    {
+        JobItem item;
+        item.product = "aurora-reverb";
+        item.file = downloads + name;
+        item.sha256 = juce::String::repeatedString ("ab", 32);
+        item.size = 10;
+        item.version = "1.0";
+        item.orlvaneFolder = "C:\\ProgramData\\Orlvane Audio";
+        const auto parsed = parseJobItem (jobItemToJson (item));
+        EXPECT_EQ (parsed.code, "") << item.file;
+        EXPECT_EQ (parsed.item.file, item.file);
+    }
 }
 
 TEST (DownloadAnswer, OnlyAReceiptTellsTheInstalledVersion)

@@ -62,13 +62,23 @@ namespace
             return body;
         }
 
-        const Task* waitForEnd()
+        const Task* waitForEnd (const juce::String& code = product)
         {
             runUntil ([&]
                       {
-                          const auto* t = model->findTask (product);
+                          const auto* t = model->findTask (code);
                           return t == nullptr || t->state == TaskState::waiting || t->state == TaskState::failed; });
-            return model->findTask (product);
+            return model->findTask (code);
+        }
+
+        /** The server's own answer for another product. */
+        juce::var realAnswerFor (const juce::String& code)
+        {
+            Api api (server.apiBase());
+            api.setToken (loadSession().token);
+            const auto answer = api.post ("download", object ({ { "product", code }, { "platform", "windows" } }));
+            EXPECT_TRUE (answer.isSuccess()) << answer.error << " " << answer.message;
+            return answer.json;
         }
 
         /** Waits for the task to end, which must be a failure with this message. */
@@ -80,7 +90,7 @@ namespace
             EXPECT_EQ (task->message, message);
         }
 
-        juce::File installerFile() const { return downloadsFolder().getChildFile (realAnswer["name"].toString()); }
+        juce::File installerFile() const { return downloadsFolder().getChildFile (product + "_" + realAnswer["name"].toString()); }
 
         SavedFiles saved { { settingsFile(), sessionFile(), libraryFile(), locationsFile() } };
         std::unique_ptr<Dorva> model;
@@ -120,6 +130,45 @@ TEST_F (Downloads, AVerifiedInstallerWaitsForTheJob)
     ASSERT_NE (task, nullptr);
     EXPECT_EQ (task->state, TaskState::waiting) << task->message;
     EXPECT_EQ (installerFile().getLastModificationTime(), modified);
+}
+
+TEST_F (Downloads, ProductsOfferingTheSameFileNameKeepTheirOwnInstallers)
+{
+    // another product whose offer carries the same file name as this one's
+    const juce::String other = "ember-drive";
+    auto otherAnswer = realAnswerFor (other);
+    ASSERT_NE (otherAnswer["sha256"].toString(), realAnswer["sha256"].toString());
+    otherAnswer.getDynamicObject()->setProperty ("name", realAnswer["name"]);
+
+    model->install (product);
+    const auto* task = waitForEnd();
+    ASSERT_NE (task, nullptr);
+    ASSERT_EQ (task->state, TaskState::waiting) << task->message;
+    const juce::File verified (task->file);
+
+    answerWith (otherAnswer);
+    model->install (other);
+    const auto* otherTask = waitForEnd (other);
+    ASSERT_NE (otherTask, nullptr);
+    ASSERT_EQ (otherTask->state, TaskState::waiting) << otherTask->message;
+    const juce::File otherFile (otherTask->file);
+
+    EXPECT_NE (otherFile, verified);
+    EXPECT_EQ (sha256OfFile (verified), realAnswer["sha256"].toString()) << "the first installer is untouched";
+    EXPECT_EQ (sha256OfFile (otherFile), otherAnswer["sha256"].toString());
+
+    // a damaged kept file of the other product is deleted, and only that one
+    model->cancel (other);
+    juce::MemoryBlock junk ((size_t) (juce::int64) otherAnswer["size"], true);
+    ASSERT_TRUE (otherFile.replaceWithData (junk.getData(), junk.getSize()));
+    answerWith (otherAnswer);
+    model->install (other);
+    otherTask = waitForEnd (other);
+    ASSERT_NE (otherTask, nullptr);
+    EXPECT_EQ (otherTask->message, "The downloaded file is damaged (its checksum does not match). Please try again.");
+    EXPECT_FALSE (otherFile.exists());
+    EXPECT_EQ (sha256OfFile (verified), realAnswer["sha256"].toString());
+    EXPECT_EQ (model->findTask (product)->state, TaskState::waiting);
 }
 
 TEST_F (Downloads, RefusedAnswersFailWithTheirReason)
