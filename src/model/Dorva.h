@@ -9,6 +9,7 @@
 //   install/DorvaInstalled.cpp   refreshInstalled, openApp
 
 #include "install/ElevatedJob.h"
+#include "install/InstallerTransfer.h"
 #include "model/Account.h"
 #include "model/Api.h"
 #include "model/Catalogue.h"
@@ -150,7 +151,8 @@ private:
     void beginDownload (const juce::String& code);
     /** Checks the server's answer for a task and starts its transfer (or reuses a kept file). */
     void downloadAnswered (const juce::String& code, const ApiResult& result);
-    void downloadFinished (const juce::String& code, int downloadId, bool success);
+    void downloadProgressed (const juce::String& code, int downloadId, juce::int64 bytes);
+    void downloadFinished (const juce::String& code, int downloadId, TransferEnd end);
     void verifyDownload (const juce::String& code);
     void failTask (const juce::String& code, const juce::String& message);
     /** Hands waiting tasks to the elevated runner once nothing is being fetched any more. */
