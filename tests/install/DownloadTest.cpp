@@ -278,10 +278,10 @@ TEST_F (Downloads, ATransferCutByTheServerFailsAsInterrupted)
         answerWith ("url", c.url);
 
         if (c.accountAnswer != nullptr)
-            server.overrideAnswer ("account", object ({ { "answer", c.accountAnswer } }));
+            ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("account", object ({ { "answer", c.accountAnswer } })));
 
         model->install (product);
-        expectFailure ("The download was interrupted. Check the internet connection and try again.");
+        ASSERT_NO_FATAL_FAILURE (expectFailure ("The download was interrupted. Check the internet connection and try again."));
         EXPECT_FALSE (installerFile().exists());
         EXPECT_FALSE (partialFile().exists());
         model->cancel (product);
@@ -298,7 +298,7 @@ TEST_F (Downloads, ARedirectIsNotFollowed)
         SCOPED_TRACE (location);
         answerWith ("url", server.apiBase() + "/test/redirect-302?location=" + juce::URL::addEscapeChars (location, true));
         model->install (product);
-        expectFailure ("The download was interrupted. Check the internet connection and try again.");
+        ASSERT_NO_FATAL_FAILURE (expectFailure ("The download was interrupted. Check the internet connection and try again."));
         EXPECT_FALSE (installerFile().exists());
         EXPECT_FALSE (partialFile().exists());
         model->cancel (product);
@@ -351,24 +351,29 @@ TEST_F (Downloads, ProgressArrivesAtMostEvery120Milliseconds)
 
     struct Progress : juce::ChangeListener
     {
+        explicit Progress (Dorva& m)
+            : model (&m)
+        {
+            model->addChangeListener (this);
+        }
+
+        ~Progress() override { model->removeChangeListener (this); }
+
         void changeListenerCallback (juce::ChangeBroadcaster*) override
         {
             if (const auto* t = model->findTask (product); t != nullptr && t->state == TaskState::downloading && t->downloaded != values.getLast())
                 values.add (t->downloaded);
         }
 
-        Dorva* model = nullptr;
+        Dorva* model;
         juce::Array<juce::int64> values { 0 };
-    } progress;
+    } progress (*model);
 
-    progress.model = model.get();
-    model->addChangeListener (&progress);
     const auto started = juce::Time::getMillisecondCounterHiRes();
     model->install (product);
     // the body has the size, but not the bytes
-    expectFailure ("The downloaded file is damaged (its checksum does not match). Please try again.");
+    ASSERT_NO_FATAL_FAILURE (expectFailure ("The downloaded file is damaged (its checksum does not match). Please try again."));
     const auto took = juce::Time::getMillisecondCounterHiRes() - started;
-    model->removeChangeListener (&progress);
 
     std::printf ("%d progress values in %.0f ms\n", progress.values.size() - 1, took);
     EXPECT_GE (progress.values.size(), 3) << "progress is shown while the transfer goes on";
@@ -401,7 +406,7 @@ TEST_F (Downloads, TheMessageThreadRunsWhileTheServerHoldsBackItsAnswer)
     answerWith ("url", server.apiBase() + "/test/slow?ms=5000");
     model->install (product);
     // the short answer that finally comes is not the installer
-    expectFailure ("The downloaded file is damaged (its checksum does not match). Please try again.");
+    ASSERT_NO_FATAL_FAILURE (expectFailure ("The downloaded file is damaged (its checksum does not match). Please try again."));
     ticks.stopTimer();
 
     std::printf ("longest pause of the message thread while the download connected: %.0f ms\n", ticks.longestGap);
