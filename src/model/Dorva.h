@@ -3,8 +3,10 @@
 // Where Dorva's members are defined:
 //   model/Dorva.cpp              construction, sign-in and session, refresh, notices, links, timer
 //   install/DorvaDownloads.cpp   install, updateAll, cancel, findTask: asking for, fetching and
-//                                verifying downloads (the transfer itself: install/DorvaDownload.h)
-//   install/DorvaJobs.cpp        uninstall, the job queue and the runner's answers
+//                                verifying downloads (the answer's rules: install/DownloadAnswer.h,
+//                                the transfer: install/DorvaDownload.h and InstallerTransfer.h)
+//   install/DorvaJobs.cpp        uninstall, the job queue and the runner's answers (the job's
+//                                items: collectJobItems in install/ElevatedJob.h)
 //   install/DorvaSelfUpdate.cpp  updateDorva and the start of the program's own installer
 //   install/DorvaInstalled.cpp   refreshInstalled, openApp
 
