@@ -3,13 +3,16 @@
 // Where Dorva's members are defined:
 //   model/Dorva.cpp              construction, sign-in and session, refresh, notices, links, timer
 //   install/DorvaDownloads.cpp   install, updateAll, cancel, findTask: asking for, fetching and
-//                                verifying downloads (the transfer itself: install/DorvaDownload.h)
-//   install/DorvaJobs.cpp        uninstall, the job queue and the runner's answers
+//                                verifying downloads (the answer's rules: install/DownloadAnswer.h,
+//                                the transfer: install/DorvaDownload.h and InstallerTransfer.h)
+//   install/DorvaJobs.cpp        uninstall, the job queue and the runner's answers (the job's
+//                                items: collectJobItems in install/ElevatedJob.h)
 //   install/DorvaSelfUpdate.cpp  updateDorva and the start of the program's own installer
 //   install/DorvaInstalled.cpp   refreshInstalled, openApp
 //   install/DorvaFolders.cpp     the folders the user chooses on the settings page
 
 #include "install/ElevatedJob.h"
+#include "install/InstallerTransfer.h"
 #include "model/Account.h"
 #include "model/Api.h"
 #include "model/Catalogue.h"
@@ -157,7 +160,10 @@ private:
 
     void timerCallback() override;
     void beginDownload (const juce::String& code);
-    void downloadFinished (const juce::String& code, int downloadId, bool success);
+    /** Checks the server's answer for a task and starts its transfer (or reuses a kept file). */
+    void downloadAnswered (const juce::String& code, const ApiResult& result);
+    void downloadProgressed (const juce::String& code, int downloadId, juce::int64 bytes);
+    void downloadFinished (const juce::String& code, int downloadId, TransferEnd end);
     void verifyDownload (const juce::String& code);
     void failTask (const juce::String& code, const juce::String& message);
     /** Hands waiting tasks to the elevated runner once nothing is being fetched any more. */
