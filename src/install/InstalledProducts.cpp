@@ -2,6 +2,7 @@
 
 #include "install/InstallFolders.h"
 #include "install/ValidationRules.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 #include "platform/FileOwner.h"
 #include "platform/KnownFolders.h"
@@ -153,7 +154,7 @@ InstalledProduct parseInstalledRecord (const juce::String& text, const juce::Str
     if (! trimmed.startsWithChar ('{') || ! trimmed.endsWithChar ('}'))
         return record;
 
-    const auto json = juce::JSON::parse (trimmed);
+    const auto json = parseJson (trimmed);
 
     if (! isJsonObject (json))
         return record;

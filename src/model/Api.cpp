@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "install/ValidationRules.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 #include "model/ProgramConstants.h"
 
@@ -37,7 +38,7 @@ ApiResult classifyAnswer (bool connected, int status, const juce::String& body)
         return result;
     }
 
-    result.json = juce::JSON::parse (body);
+    result.json = parseJson (body);
 
     if (! isJsonObject (result.json))
     {

@@ -7,6 +7,7 @@
 #include "install/SystemIntegration.h"
 #include "install/ValidationRules.h"
 #include "l10n/Translations.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 #include "model/Library.h"
 #include "model/MachineIdentity.h"
@@ -62,7 +63,7 @@ Dorva::Dorva (Options opts)
         account.email = session.email;
         state = SignInState::signedIn;
 
-        const auto cached = juce::JSON::parse (libraryFile().loadFileAsString());
+        const auto cached = parseJson (libraryFile().loadFileAsString());
 
         if (isJsonObject (cached))
         {
