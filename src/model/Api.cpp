@@ -6,6 +6,8 @@
 #include "model/JsonText.h"
 #include "model/ProgramConstants.h"
 
+#include <optional>
+
 namespace dorva
 {
 namespace
@@ -16,6 +18,29 @@ namespace
     juce::String httpStatusText (int status)
     {
         return "HTTP " + juce::String (status);
+    }
+
+    /** The answer's body, or nothing when it is longer than maxAnswerBytes: reading stops there. */
+    std::optional<juce::String> readBody (juce::WebInputStream& stream)
+    {
+        if (stream.getTotalLength() > (juce::int64) Api::maxAnswerBytes)
+            return std::nullopt;
+
+        juce::MemoryOutputStream bytes;
+        char buffer[16384];
+
+        for (;;)
+        {
+            const auto n = stream.read (buffer, (int) sizeof (buffer));
+
+            if (n <= 0)
+                return bytes.toString();
+
+            if (bytes.getDataSize() + (size_t) n > Api::maxAnswerBytes)
+                return std::nullopt;
+
+            bytes.write (buffer, (size_t) n);
+        }
     }
 
 } // namespace
@@ -161,7 +186,8 @@ ApiResult Api::request (const juce::URL& url, bool isPost)
     {
         connected = true;
         status = stream.getStatusCode();
-        body = stream.readEntireStreamAsString();
+        // too long an answer is classified as one without a body
+        body = readBody (stream).value_or (juce::String());
     }
 
     {

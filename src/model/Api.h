@@ -38,6 +38,11 @@ class Api
 {
 public:
     using Parameters = std::vector<std::pair<juce::String, juce::String>>;
+
+    /** The longest answer body read: far above any catalogue (some 700 bytes a product). A
+        longer one is left unread and is a "bad_answer". */
+    static constexpr size_t maxAnswerBytes = 1048576;
+
     using Work = std::function<ApiResult()>;
     using Done = std::function<void (const ApiResult&)>;
 

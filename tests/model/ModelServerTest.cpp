@@ -112,6 +112,75 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     EXPECT_EQ (withToken.json["body"].toString(), "{\"b\": 1, \"a\": \"x\"}");
 }
 
+// A hostile or broken server must not crash the program with an answer nested thousands of levels
+// deep (JUCE's parser recurses once per level) nor fill its memory with an endless one.
+TEST_F (ModelServer, ApiRefusesAnswersNestedTooDeeplyOrLongerThanTheCap)
+{
+    struct Case
+    {
+        const char* what;
+        juce::var override;
+        bool success;
+    };
+
+    // the nested answer is {"products": and that many arrays}
+    const int cap = (int) Api::maxAnswerBytes;
+    const Case cases[] = {
+        { "nested as deep as allowed", object ({ { "answer", "nested" }, { "depth", 63 } }), true },
+        { "one level deeper", object ({ { "answer", "nested" }, { "depth", 64 } }), false },
+        { "nested 100000 levels deep", object ({ { "answer", "nested" }, { "depth", 100000 } }), false },
+        { "as long as the cap", object ({ { "answer", "large" }, { "bytes", cap } }), true },
+        { "as long as the cap, without a length", object ({ { "answer", "large" }, { "bytes", cap }, { "chunked", true } }), true },
+        { "one byte longer", object ({ { "answer", "large" }, { "bytes", cap + 1 } }), false },
+        { "one byte longer, without a length", object ({ { "answer", "large" }, { "bytes", cap + 1 }, { "chunked", true } }), false },
+    };
+
+    Api api (apiBase());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        overrideAnswer ("catalog", c.override);
+        const auto r = api.get ("catalog", { { "platform", "windows" } });
+        EXPECT_EQ (r.status, 200);
+        EXPECT_EQ (r.isSuccess(), c.success) << r.error;
+
+        if (! c.success)
+        {
+            EXPECT_EQ (r.error, "bad_answer");
+            EXPECT_EQ (r.message, "HTTP 200");
+            EXPECT_TRUE (r.json.isVoid());
+        }
+    }
+
+    // An answer of 64 MiB without a length that stops for 10 s after 2 MiB: the client has its
+    // answer while the server still waits, as it stopped reading at the cap. (Wine's WinINet,
+    // closing the connection, still takes in what has arrived without waiting for more.)
+    overrideAnswer ("catalog", object ({ { "answer", "large" }, { "bytes", 64 << 20 }, { "chunked", true }, { "stall_after", 2 * cap }, { "ms", 10000 } }));
+    EXPECT_EQ (api.get ("catalog").error, "bad_answer");
+    EXPECT_EQ ((juce::int64) api.get ("test/state").json["streamed_bytes"], 2 * cap);
+}
+
+TEST_F (ModelServer, ACatalogueNestedTooDeeplyLeavesTheModelAsItWas)
+{
+    const auto email = uniqueEmail ("nested");
+    Dorva model (options());
+    signIn (model, email);
+    const auto products = model.getProducts().size();
+    const auto savedAt = model.getSavedAt();
+
+    overrideAnswer ("catalog", object ({ { "answer", "nested" }, { "depth", 100000 } }));
+    model.refresh();
+    ASSERT_TRUE (runUntil ([&]
+                           { return model.getBusy() == 0; }));
+
+    EXPECT_EQ (model.getState(), SignInState::signedIn);
+    EXPECT_TRUE (model.isOnline());
+    EXPECT_EQ (model.getProducts().size(), products);
+    EXPECT_EQ (model.getSavedAt(), savedAt);
+    EXPECT_EQ (model.getAccount().email, email);
+}
+
 // Under Wine, WinINet keeps an idle connection for about a minute and sends the next request on
 // it even when the server has closed it meanwhile; that request then fails as "network".
 TEST_F (ModelServer, AConnectionIdleForFortySecondsStillCarriesTheNextRequest)

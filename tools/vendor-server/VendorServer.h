@@ -104,5 +104,6 @@ private:
     bool stopping = false;
     std::map<std::string, Override> overrides; // by endpoint
     OfferedVersions offers; // releases a test asked to be offered instead of the newest
+    std::atomic<std::uint64_t> streamedBytes { 0 }; // of the test mode's last large answer
 };
 } // namespace orlvane::vendor
