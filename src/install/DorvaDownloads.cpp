@@ -111,8 +111,8 @@ void Dorva::beginDownload (const juce::String& code)
     body.getDynamicObject()->setProperty ("platform", platformName);
 
     // the client's alive flag guards the done function; the work only talks to the client
-    api.run ([this, body]
-             { return api.post ("download", body); },
+    api.run ([body] (const Api::Requests& requests)
+             { return requests.post ("download", body); },
              [this, code] (const ApiResult& result)
              {
                  online = result.error != "network";

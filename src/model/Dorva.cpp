@@ -107,8 +107,8 @@ void Dorva::requestCode (const juce::String& email, std::function<void (const Ap
     setMember (body, "email", trimmed);
     setMember (body, "lang", currentLanguage());
 
-    api.run ([this, body]
-             { return api.post ("code", body); },
+    api.run ([body] (const Api::Requests& requests)
+             { return requests.post ("code", body); },
              [this, trimmed, callback] (const ApiResult& result)
              {
                  online = result.error != "network";
@@ -137,10 +137,10 @@ void Dorva::signIn (const juce::String& email, const juce::String& code, std::fu
     setMember (body, "app_version", programVersion);
     setMember (body, "lang", currentLanguage());
 
-    api.run ([this, body]
-             {
-                 api.setToken ({});
-                 return api.post ("sign-in", body); },
+    // no earlier session's token goes with it (taken by the request as it is queued)
+    api.setToken ({});
+    api.run ([body] (const Api::Requests& requests)
+             { return requests.post ("sign-in", body); },
              [this, callback] (const ApiResult& result)
              {
                  online = result.error != "network";
@@ -167,15 +167,13 @@ void Dorva::signIn (const juce::String& email, const juce::String& code, std::fu
 
 void Dorva::signOut()
 {
-    const auto token = api.token();
-
-    api.run ([this, token]
-             {
-                 api.setToken (token);
-                 auto result = api.post ("sign-out", newObject());
-                 api.setToken ({});
-                 return result; },
+    // The server is told with this session's token, which the request took when it was
+    // queued; the client forgets it here and now, as a late clear in the background would
+    // erase the token of a session signed in meanwhile.
+    api.run ([] (const Api::Requests& requests)
+             { return requests.post ("sign-out", newObject()); },
              nullptr);
+    api.setToken ({});
 
     clearSession();
     state = SignInState::signedOut;
@@ -210,13 +208,13 @@ void Dorva::refresh()
         if (record.source != InstalledSource::manifest && record.version.isNotEmpty())
             parameters.emplace_back ("installed[" + code + "]", record.version);
 
-    api.run ([this, parameters]
+    api.run ([parameters] (const Api::Requests& requests)
              {
-                 auto result = api.get ("catalog", parameters);
+                 auto result = requests.get ("catalog", parameters);
 
                  if (result.isSuccess())
                  {
-                     const auto accountResult = api.get ("account");
+                     const auto accountResult = requests.get ("account");
 
                      if (accountResult.isSuccess())
                          setMember (result.json, "_account", accountResult.json["account"]);

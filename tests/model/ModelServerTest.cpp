@@ -110,10 +110,41 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     EXPECT_EQ (withToken.json["headers"]["Content-Type"].toString(), "application/json");
     EXPECT_EQ (withToken.json["method"].toString(), "POST");
     EXPECT_EQ (withToken.json["body"].toString(), "{\"b\": 1, \"a\": \"x\"}");
+
+    // queued work sends the token the client had when it was queued, whatever the client's
+    // token is by the time the request goes
+    auto echoOfQueued = [&api]
+    {
+        overrideAnswer ("catalog", object ({ { "answer", "echo" } }));
+        juce::WaitableEvent queued;
+        ApiResult echoed;
+        bool done = false;
+        auto work = [&queued] (const Api::Requests& requests)
+        {
+            queued.wait (5000);
+            return requests.get ("catalog");
+        };
+        auto whenDone = [&] (const ApiResult& r)
+        {
+            echoed = r;
+            done = true;
+        };
+
+        api.run (work, whenDone);
+        api.setToken ("oam_changed_since");
+        queued.signal();
+        EXPECT_TRUE (runUntil ([&]
+                               { return done; }));
+        EXPECT_TRUE (echoed.isSuccess()) << echoed.error;
+        return echoed.json["headers"];
+    };
+
+    api.setToken ("oam_test");
+    EXPECT_EQ (echoOfQueued()["Authorization"].toString(), "Bearer oam_test");
+    api.setToken ({});
+    EXPECT_FALSE (echoOfQueued().hasProperty ("Authorization"));
 }
 
-// A hostile or broken server must not crash the program with an answer nested thousands of levels
-// deep (JUCE's parser recurses once per level) nor fill its memory with an endless one.
 TEST_F (ModelServer, ApiRefusesAnswersNestedTooDeeplyOrLongerThanTheCap)
 {
     struct Case
@@ -200,8 +231,8 @@ TEST_F (ModelServer, DoneIsNeverCalledAfterShutdown)
     {
         Api api (apiBase());
         overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1500 } }));
-        api.run ([&api]
-                 { return api.get ("catalog"); },
+        api.run ([] (const Api::Requests& requests)
+                 { return requests.get ("catalog"); },
                  [&called] (const ApiResult&)
                  { called = true; });
         pump (200);
@@ -245,6 +276,41 @@ TEST_F (ModelServer, SignInRefreshAndSignOut)
     Api api (apiBase());
     api.setToken (session.token);
     EXPECT_EQ (api.get ("account").error, "invalid_session");
+}
+
+// The sign-out request of one session may still be on its way when the next session begins: it
+// must neither take that session's token with it nor leave the client without one.
+TEST_F (ModelServer, SigningInAgainWhileTheSignOutIsOnItsWayKeepsTheNewSession)
+{
+    const auto email = uniqueEmail ("again");
+    Dorva model (options());
+    signIn (model, email);
+    const auto first = loadSession().token;
+
+    overrideAnswer ("sign-out", object ({ { "answer", "slow" }, { "ms", 3000 } }));
+    model.signOut();
+    signIn (model, email);
+    const auto second = loadSession().token;
+    ASSERT_NE (second, first);
+
+    // the old session ends on the server once the slow answer is on its way back
+    Api control (apiBase());
+    control.setToken (first);
+    ASSERT_TRUE (runUntil ([&]
+                           { return control.get ("account").error == "invalid_session"; }));
+    pump (500);
+
+    model.refresh();
+    ASSERT_TRUE (runUntil ([&]
+                           { return model.getBusy() == 0; }));
+
+    EXPECT_EQ (model.getState(), SignInState::signedIn);
+    EXPECT_TRUE (model.isCatalogueLoaded());
+    EXPECT_TRUE (model.getNotices().empty()) << model.getNotices().front().text;
+    EXPECT_EQ (loadSession().token, second);
+
+    control.setToken (second);
+    EXPECT_TRUE (control.get ("account").isSuccess()) << "the new session stays valid on the server";
 }
 
 TEST_F (ModelServer, AWrongCodeChangesNothingButSaysWhy)
