@@ -75,12 +75,16 @@ void Dorva::Download::finished (juce::URL::DownloadTask* finishedTask, bool succ
 
 const Task* Dorva::findTask (const juce::String& code) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto t = tasks.find (code);
     return t == tasks.end() ? nullptr : &t->second;
 }
 
 void Dorva::install (const juce::String& code)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto* product = findProduct (code);
 
     if (product == nullptr || ! product->release.has_value() || product->status == "coming-soon")
@@ -98,6 +102,8 @@ void Dorva::install (const juce::String& code)
 
 void Dorva::updateAll()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // install() only touches the tasks, so the list stays as it is while it is walked
     for (const auto& product : catalogue.products)
         if (hasUpdate (product))
@@ -299,6 +305,8 @@ void Dorva::failTask (const juce::String& code, const juce::String& message)
 
 void Dorva::cancel (const juce::String& code)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto t = tasks.find (code);
 
     if (t == tasks.end() || t->second.state == TaskState::installing || t->second.state == TaskState::uninstalling)

@@ -48,6 +48,8 @@ Dorva::Dorva (Options opts)
     : options (std::move (opts))
     , api (options.apiBaseAddress)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     settings = loadSettings();
     setLanguage (settings.language);
 
@@ -80,6 +82,8 @@ Dorva::Dorva (Options opts)
 
 Dorva::~Dorva()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     stopTimer();
     alive->store (false);
     downloads.clear();
@@ -101,6 +105,8 @@ double Dorva::milliseconds() const
 
 void Dorva::requestCode (const juce::String& email, std::function<void (const ApiResult&)> callback)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto trimmed = email.trim();
 
     auto body = newObject();
@@ -128,6 +134,8 @@ void Dorva::requestCode (const juce::String& email, std::function<void (const Ap
 
 void Dorva::signIn (const juce::String& email, const juce::String& code, std::function<void (const ApiResult&)> callback)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto body = newObject();
     setMember (body, "machine", machineId);
     setMember (body, "machine_name", computerName());
@@ -167,6 +175,8 @@ void Dorva::signIn (const juce::String& email, const juce::String& code, std::fu
 
 void Dorva::signOut()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // The server is told with this session's token, which the request took when it was
     // queued; the client forgets it here and now, as a late clear in the background would
     // erase the token of a session signed in meanwhile.
@@ -197,6 +207,8 @@ void Dorva::endSession()
 
 void Dorva::refresh()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (state != SignInState::signedIn)
         return;
 
@@ -285,6 +297,8 @@ void Dorva::timerCallback()
 
 void Dorva::setWindowShown (bool shown)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto wasShown = windowShown;
     windowShown = shown;
 
@@ -294,6 +308,8 @@ void Dorva::setWindowShown (bool shown)
 
 void Dorva::notify (const juce::String& text, bool isError)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     notices.push_back ({ nextNoticeId++, text, isError, milliseconds() });
 
     if (notices.size() > maxNotices)
@@ -305,6 +321,8 @@ void Dorva::notify (const juce::String& text, bool isError)
 
 void Dorva::dismissNotice (int id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     notices.erase (std::remove_if (notices.begin(), notices.end(), [id] (const Notice& n)
                                    { return n.id == id; }),
                    notices.end());
@@ -338,6 +356,8 @@ juce::String Dorva::failureMessage (const ApiResult& result)
 
 void Dorva::settingsChanged()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     saveSettings (settings);
     setLanguage (settings.language);
     setLaunchAtLogin (settings.launchAtLogin);
@@ -346,6 +366,8 @@ void Dorva::settingsChanged()
 
 void Dorva::handleLink (const juce::String& link)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto start = link.indexOfIgnoreCase (linkSchemePrefix);
     auto rest = start < 0 ? juce::String() : link.substring (start + juce::String (linkSchemePrefix).length());
     rest = rest.trimCharactersAtEnd ("/");
@@ -366,11 +388,15 @@ void Dorva::handleLink (const juce::String& link)
 
 juce::String Dorva::takePendingProduct()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     return std::exchange (pendingProduct, {});
 }
 
 bool Dorva::openUrl (const juce::String& address)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (! isVendorUrl (address))
         return false;
 
@@ -382,11 +408,15 @@ bool Dorva::openUrl (const juce::String& address)
 
 void Dorva::openAccountPage()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     openUrl (catalogue.accountUrl.isNotEmpty() ? catalogue.accountUrl : juce::String (buildconfig::webOrigin) + "/account");
 }
 
 void Dorva::openProductPage (const juce::String& code)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (const auto* product = findProduct (code))
         openUrl (product->url);
 }
