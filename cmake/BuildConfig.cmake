@@ -7,6 +7,8 @@ set(ORLVANE_TOKEN_PREFIX "oam_" CACHE STRING "Prefix of the session tokens the s
 set(ORLVANE_PROTECTION_ENTROPY "OrlvaneAudioManager:session:v1:ok" CACHE STRING
   "33 ASCII characters tying session.dat to this program")
 set(ORLVANE_MACHINE_ID_PREFIX "OrlvaneAudio-1|" CACHE STRING "15 characters hashed before the machine key")
+set(ORLVANE_PROGRAM_CODE "orlvane-audio-manager" CACHE STRING
+  "The product code under which the vendor's catalogue offers this program's own installer")
 set(ORLVANE_KEY_DIR "${PROJECT_SOURCE_DIR}/build/keys" CACHE PATH
   "Where the reference setup's release key pair lives (shared by every preset)")
 set(ORLVANE_RELEASE_PUBLIC_KEY "" CACHE STRING
@@ -23,6 +25,11 @@ endif()
 string(LENGTH "${ORLVANE_MACHINE_ID_PREFIX}" n)
 if(NOT n EQUAL 15 OR NOT ORLVANE_MACHINE_ID_PREFIX MATCHES "^[ -~]+[|]$" OR ORLVANE_MACHINE_ID_PREFIX MATCHES "[\"\\\\]")
   message(FATAL_ERROR "ORLVANE_MACHINE_ID_PREFIX must be 15 ASCII characters ending in |")
+endif()
+
+string(LENGTH "${ORLVANE_PROGRAM_CODE}" n)
+if(n LESS 1 OR n GREATER 64 OR NOT ORLVANE_PROGRAM_CODE MATCHES "^[a-z0-9-]+$")
+  message(FATAL_ERROR "ORLVANE_PROGRAM_CODE must be 1 to 64 characters of a-z, 0-9 and -")
 endif()
 
 if(ORLVANE_RELEASE_PUBLIC_KEY STREQUAL "")

@@ -1,14 +1,14 @@
 #include "app/AppLog.h"
 
+#include "model/DataFolders.h"
 #include "model/ProgramConstants.h"
 
 namespace dorva
 {
 juce::File logFile()
 {
-    return juce::FileLogger::getSystemLogFileFolder()
-        .getChildFile ("Orlvane Audio/Manager/Logs")
-        .getChildFile ("manager.log");
+    // JUCE's log folder is the same roaming folder; through dataFolder() it follows a data root
+    return fileIn (fileIn (dataFolder(), "Logs"), "manager.log");
 }
 
 bool trimLogFile (const juce::File& file, juce::int64 maxBytes)

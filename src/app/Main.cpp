@@ -1,6 +1,7 @@
 #include "app/AppLog.h"
 #include "app/CommandLine.h"
 #include "install/InstallerRunner.h"
+#include "model/DataFolders.h"
 #include "model/ProgramConstants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,6 +38,11 @@ public:
             quit();
             return;
         }
+
+        // an explicit other home for the desktop program's files (tests, a portable copy); the
+        // runner above never reads them
+        if (const auto root = juce::SystemStats::getEnvironmentVariable ("ORLVANE_DATA_ROOT", {}); juce::File::isAbsolutePath (root))
+            dorva::setDataRoot (root);
 
         logger = dorva::openLog();
         juce::Logger::setCurrentLogger (logger.get());

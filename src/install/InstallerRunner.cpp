@@ -1,10 +1,12 @@
 #include "install/InstallerRunner.h"
 
+#include "install/ChildEnvironment.h"
 #include "install/InstalledProducts.h"
 #include "install/InstallerCommand.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
 #include "install/ReleaseSignature.h"
+#include "install/TargetFolders.h"
 #include "install/ValidationRules.h"
 #include "install/WorkFolder.h"
 #include "install/crypto/Sha256.h"
@@ -70,12 +72,34 @@ namespace
         copy.deleteFile();
     }
 
+    /** Why a verified copy may still not run, as the end of its job.log line; nullptr when it
+        may. */
+    const char* refusalBeforeRunning (const JobItem& item)
+    {
+        if (item.selfUpdate)
+            return isAcceptableVersion (true, item.version, programVersion, {}) ? nullptr : ": the offered Manager version is not newer than the running one";
+
+        if (! isAcceptableVersion (false, item.version, programVersion, machineReceiptVersion (item.product)))
+            return ": the offered version is older than the installed one";
+
+        // judged as late as possible, just before the installer runs: the user can still change
+        // what lies on those paths
+        if (! isAcceptableTargetFolder (item.orlvaneFolder, TargetFolder::vendor))
+            return ": folder refused (orlvane_folder)";
+
+        if (! item.standardVst3 && ! isAcceptableTargetFolder (item.vst3Folder, TargetFolder::vst3))
+            return ": folder refused (vst3_folder)";
+
+        return nullptr;
+    }
+
     class Runner
     {
     public:
-        Runner (const juce::File& work, const juce::File& stageFolder)
+        Runner (const juce::File& work, const juce::File& stageFolder, const platform::Environment& childEnvironment)
             : workFolder (work)
             , stage (stageFolder)
+            , environment (childEnvironment)
             , log (work.getChildFile (jobLogFileName))
         {
         }
@@ -120,7 +144,8 @@ namespace
 
             const auto code = platform::runProcess (uninstallerArguments (uninstaller),
                                                     juce::File (uninstaller).getParentDirectory().getFullPathName(),
-                                                    true);
+                                                    true,
+                                                    &environment);
             log.add (item.product + ": uninstaller exit code " + juce::String (code));
             return code;
         }
@@ -152,8 +177,8 @@ namespace
             if (! checkReleaseSignature (item.product, platformName, item.version, hash, size, item.signature, item.keyId))
                 return refuse (": release signature missing or invalid");
 
-            if (item.selfUpdate && ! isAcceptableVersion (true, item.version, programVersion, {}))
-                return refuse (": the offered Manager version is not newer than the running one");
+            if (const auto* reason = refusalBeforeRunning (item))
+                return refuse (reason);
 
             const auto logPath = workFolder.getChildFile (installerLogName (item.product, index)).getFullPathName();
             const auto command = installerArguments (copy.getFullPathName(), item, logPath);
@@ -164,7 +189,7 @@ namespace
             if (item.selfUpdate)
             {
                 // not waited for: it replaces the running program, which quits once it started
-                if (platform::runProcess (command, stage.getFullPathName(), false) == 0)
+                if (platform::runProcess (command, stage.getFullPathName(), false, &environment) == 0)
                 {
                     log.add (item.product + ": the Dorva's installer started");
                     return 0;
@@ -173,13 +198,15 @@ namespace
                 return refuse (": installer exit code -1");
             }
 
-            const auto code = platform::runProcess (command, stage.getFullPathName(), true);
+            const auto code = platform::runProcess (command, stage.getFullPathName(), true, &environment);
             log.add (item.product + ": installer exit code " + juce::String (code));
             deleteCopy (copy);
             return code;
         }
 
         juce::File workFolder, stage;
+        /** Every child gets this one, never the runner's own (which the unelevated user made). */
+        platform::Environment environment;
         JobLog log;
         juce::Array<juce::File> copies;
     };
@@ -210,10 +237,10 @@ bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const 
     return platform::copyExactFile (source, expectedSize, destination);
 }
 
-juce::String machineReceiptUninstaller (const juce::String& productCode)
+std::optional<InstalledProduct> machineReceiptOf (const juce::String& productCode)
 {
     if (! isValidProductCode (productCode))
-        return {};
+        return std::nullopt;
 
     const auto text = platform::readRegistryString (platform::RegistryHive::localMachine,
                                                     juce::String (receiptsKey) + "\\" + productCode,
@@ -221,10 +248,26 @@ juce::String machineReceiptUninstaller (const juce::String& productCode)
                                                     maxReceiptBytes);
 
     if (! text.has_value() || text->isEmpty())
-        return {};
+        return std::nullopt;
 
-    const auto record = parseInstalledRecord (*text, allowedProgramRoots(), InstalledSource::machineReceipt);
-    return record.valid && record.product == productCode ? record.uninstaller : juce::String();
+    auto record = parseInstalledRecord (*text, allowedProgramRoots(), InstalledSource::machineReceipt);
+
+    if (! record.valid || record.product != productCode)
+        return std::nullopt;
+
+    return record;
+}
+
+juce::String machineReceiptUninstaller (const juce::String& productCode)
+{
+    const auto record = machineReceiptOf (productCode);
+    return record.has_value() ? record->uninstaller : juce::String();
+}
+
+juce::String machineReceiptVersion (const juce::String& productCode)
+{
+    const auto record = machineReceiptOf (productCode);
+    return record.has_value() ? record->version : juce::String();
 }
 
 int runInstallers (const juce::String& jobPath, const juce::String& workFolderName)
@@ -253,14 +296,17 @@ int runInstallers (const juce::String& jobPath, const juce::String& workFolderNa
 
     const auto workFolder = workDirectoryFor (workFolderName);
     const auto stage = workFolder.getChildFile (stageFolderName);
+    const auto temp = workFolder.getChildFile (tempFolderName);
+    const auto environment = installerEnvironment (temp.getFullPathName());
 
-    if (workFolder == juce::File()
+    if (workFolder == juce::File() || ! environment.has_value()
         || ! platform::createSecuredFolder (workFolder.getFullPathName(), workFolderSddl)
-        || ! platform::createSecuredFolder (stage.getFullPathName(), stageFolderSddl))
+        || ! platform::createSecuredFolder (stage.getFullPathName(), stageFolderSddl)
+        || ! platform::createSecuredFolder (temp.getFullPathName(), stageFolderSddl))
         return 2;
 
     const auto statusFile = workFolder.getChildFile (statusFileName);
-    Runner runner (workFolder, stage);
+    Runner runner (workFolder, stage, *environment);
     std::vector<int> codes;
 
     for (int i = 0; i < items->size(); ++i)

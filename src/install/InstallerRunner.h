@@ -1,6 +1,10 @@
 #pragma once
 
+#include "model/InstalledProduct.h"
+
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 // The elevated runner: the program started a second time with administrator rights to carry out
 // one job. It trusts nothing the unelevated program wrote: every item is validated again,
@@ -10,8 +14,10 @@ namespace dorva
 {
 /** Carries out one install job; the result is the process exit code: 0 when the items were
     handled (whatever their results, which go to status.json and job.log), 2 when the job was
-    refused before any item (not elevated, a bad job file, work-folder name, id or item list, or
-    a work folder that exists already or cannot be created). */
+    refused before any item (not elevated, a bad job file, work-folder name, id or item list, a
+    work folder that exists already or cannot be created, or no system environment for the
+    installers). Installers and uninstallers run with the system's environment, their TEMP and
+    TMP in the work folder's administrators-only "temp" folder and the system's search path. */
 int runInstallers (const juce::String& jobPath, const juce::String& workFolderName);
 
 /** Copies an installer for running: refused when the expected size is not positive, the source
@@ -27,8 +33,18 @@ bool isCanonicalPath (const juce::String& path);
     path, ignoring the case of ASCII letters. */
 bool matchesFinalPath (const juce::String& path, const juce::String& finalPath);
 
+/** The product's machine receipt (HKLM, which only administrators can write), when it is valid
+    and about that product; uninstaller and application paths outside the vendor's program
+    folders are left out of it. */
+std::optional<InstalledProduct> machineReceiptOf (const juce::String& productCode);
+
 /** The uninstaller that the product's machine receipt names, when the receipt is valid, is
     about that product and its uninstaller lies in one of the vendor's program folders; else
     empty. */
 juce::String machineReceiptUninstaller (const juce::String& productCode);
+
+/** The version that the product's valid machine receipt gives; empty without one. A product
+    install older than it is refused: what a user receipt or a manifest says does not count,
+    since the user can write those. */
+juce::String machineReceiptVersion (const juce::String& productCode);
 } // namespace dorva

@@ -37,7 +37,9 @@ struct JobItem
 
 /** parseJobItem's answer: an empty code and the item read back, or the first validation code
     that failed ("bad_product", "bad_file", "bad_sha256", "bad_size", "bad_version",
-    "bad_signature", "bad_folder" or "bad_uninstaller"). */
+    "bad_signature", "bad_folder" or "bad_uninstaller"). "bad_product" is also the answer for a
+    code that does not fit the item's role: a self-update of any code but the program's own, or
+    a product install or uninstall of the program's own code. */
 struct ParsedJobItem
 {
     juce::String code;
@@ -60,9 +62,4 @@ juce::String jobFileText (const juce::String& id, const std::vector<JobItem>& it
 
 /** Whether a path names a file with the extension "exe", in any letter case. */
 bool hasExeExtension (const juce::String& path);
-
-/** A JSON number (or a text of digits) as a 64-bit integer, as juce::var converts it, except
-    that a fractional number out of range reads as the nearest limit and one that is not a
-    number at all as 0. */
-juce::int64 jsonInteger (const juce::var& value);
 } // namespace dorva

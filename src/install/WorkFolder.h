@@ -18,6 +18,10 @@ inline constexpr const char* statusFileName = "status.json";
 inline constexpr const char* jobLogFileName = "job.log";
 inline constexpr const char* stageFolderName = "stage";
 
+/** The TEMP and TMP of the installers and uninstallers, made with the stage folder's descriptor:
+    what an installer unpacks there and then runs, no user can have put there or change. */
+inline constexpr const char* tempFolderName = "temp";
+
 /** "OrlvaneAudioManager-" followed by exactly 32 characters of "0123456789abcdef". */
 bool isWorkFolderName (const juce::String& name);
 

@@ -1,5 +1,6 @@
 #include "model/Catalogue.h"
 
+#include "BuildConfig.h"
 #include "install/ValidationRules.h"
 #include "model/JsonText.h"
 #include "model/ProgramConstants.h"
@@ -104,12 +105,13 @@ void parseCatalogue (Catalogue& catalogue,
 
     const auto dorva = answer.getProperty ("dorva", {});
 
-    if (isJsonObject (dorva))
+    // only this program's own code may be offered as its update: a product's installer would be
+    // run with the switches that let it close this program, and the runner refuses it anyway
+    if (isJsonObject (dorva) && jsonText (dorva, "code") == juce::String (buildconfig::programCode))
     {
         const auto version = jsonText (dorva, "version");
-        const auto code = jsonText (dorva, "code");
         catalogue.latestDorvaVersion = isNewerVersion (version, programVersion) ? version : juce::String();
-        catalogue.dorvaCode = isValidProductCode (code) ? code : juce::String();
+        catalogue.dorvaCode = buildconfig::programCode;
     }
     else
     {

@@ -13,10 +13,12 @@ struct Catalogue
 {
     std::vector<Product> products;
 
-    /** The newest version of this program, kept only when it is newer than the running one. */
+    /** The newest version of this program, kept only when it is newer than the running one and
+        offered under this program's own code. */
     juce::String latestDorvaVersion;
 
-    /** The product code of this program's own installer, kept only when it is a valid code. */
+    /** The product code of this program's own installer, kept only when it is the code this
+        program was built with (a "dorva" member with another code is ignored as a whole). */
     juce::String dorvaCode;
 
     juce::String accountUrl;

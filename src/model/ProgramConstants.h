@@ -1,12 +1,14 @@
 #pragma once
 
+#include <BuildConfig.h>
+
 namespace dorva
 {
 /** The JUCE application name, window title, tray tooltip and log banner. */
 inline constexpr const char* applicationName = "Orlvane Audio Manager";
 
 /** The running program's version; also what a self-update must be newer than. */
-inline constexpr const char* programVersion = "1.0.0.4";
+inline constexpr const char* programVersion = buildconfig::programVersion;
 
 /** Arguments beginning with this (ignoring case) are links to handle. */
 inline constexpr const char* linkSchemePrefix = "orlvane://";

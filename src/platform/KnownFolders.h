@@ -11,7 +11,8 @@ enum class KnownFolder
     programData,
     programFiles,
     programFilesX86,
-    system
+    system,
+    windows
 };
 
 /** The full path of one of the shell's known folders, without a trailing separator;

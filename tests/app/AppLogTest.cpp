@@ -1,4 +1,6 @@
 #include "app/AppLog.h"
+#include "model/DataFolders.h"
+#include "model/ProgramConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -89,16 +91,22 @@ TEST (AppLog, OpenCutsToTheCapThenAppendsTheBanner)
     EXPECT_LE (file.getSize(), maxLogSize + 200);
     EXPECT_TRUE (text.startsWith ("line ")) << "the kept part begins with a whole line";
     EXPECT_TRUE (text.contains (lastLine + "\n"));
-    EXPECT_TRUE (text.contains ("Orlvane Audio Manager 1.0.0.4"));
+    const auto banner = juce::String ("Orlvane Audio Manager ") + programVersion;
+    EXPECT_TRUE (text.contains (banner));
     EXPECT_TRUE (text.trimEnd().endsWith ("! something failed"));
-    EXPECT_LT (text.indexOf (lastLine), text.indexOf ("Orlvane Audio Manager 1.0.0.4"));
+    EXPECT_LT (text.indexOf (lastLine), text.indexOf (banner));
 }
 
 TEST (AppLog, LivesUnderTheRoamingDataFolder)
 {
-    const auto f = logFile();
-    EXPECT_EQ (f.getFileName(), "manager.log");
-    EXPECT_EQ (f.getParentDirectory().getFileName(), "Logs");
-    EXPECT_TRUE (f.isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+    EXPECT_EQ (logFile(), dataFolder().getChildFile ("Logs").getChildFile ("manager.log"));
+
+#if JUCE_WINDOWS
+    // where JUCE's own application logger would put it, without a data root
+    const auto testRoot = dataFolder().getParentDirectory().getParentDirectory().getParentDirectory();
+    setDataRoot ({});
+    EXPECT_EQ (logFile(), juce::FileLogger::getSystemLogFileFolder().getChildFile ("Orlvane Audio/Manager/Logs/manager.log"));
+    setDataRoot (testRoot);
+#endif
 }
 } // namespace dorva

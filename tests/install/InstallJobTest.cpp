@@ -6,7 +6,6 @@
 // elevation prompt cannot happen here; the model's handling of it is tested with a stand-in
 // runner that reports it.
 
-#include "SavedFiles.h"
 #include "ServerTestSupport.h"
 #include "TestSystem.h"
 
@@ -83,6 +82,12 @@ namespace
     juce::File managerFolder() { return vendorPrograms().getChildFile ("Orlvane Audio Manager"); }
     juce::File windowsTemp() { return knownFolder (KnownFolder::system).getParentDirectory().getChildFile ("Temp"); }
     juce::File downloadsFolder() { return localDataFolder().getChildFile ("Downloads"); }
+
+    /** Where a product's verified installer is kept: its code and "_" before the offer's name. */
+    juce::File downloadedInstaller (const juce::String& code, const juce::String& fileName)
+    {
+        return downloadsFolder().getChildFile (code + "_" + fileName);
+    }
     juce::File updatesFolder() { return localDataFolder().getChildFile ("Updates"); }
 
     juce::String receiptKeyOf (const juce::String& code) { return juce::String (receiptsKey) + "\\" + code; }
@@ -188,7 +193,7 @@ namespace
 
             model = std::make_unique<Dorva> (options());
             email = uniqueEmail ("jobs");
-            signIn (*model, server, email);
+            ASSERT_NO_FATAL_FAILURE (signIn (*model, server, email));
         }
 
         void TearDown() override
@@ -379,7 +384,6 @@ namespace
             EXPECT_EQ (log.count ("! " + message), 1) << message;
         }
 
-        test::SavedFiles saved { { settingsFile(), sessionFile(), libraryFile(), locationsFile(), installedByDorvaFile() } };
         RecordingLogger log;
         std::unique_ptr<Dorva> model;
         juce::String email;
@@ -429,7 +433,7 @@ TEST_F (InstallJobs, TwoProductsAtOnceAreInstalledWithOneElevation)
         EXPECT_EQ (product (code).installedByDorva, release.fileSha256);
         EXPECT_EQ (hashes[juce::Identifier (code)].toString(), release.fileSha256);
         EXPECT_EQ (log.count (installedNotice (code, release.version)), 1);
-        EXPECT_FALSE (downloadsFolder().getChildFile (release.fileName).exists()) << "installers are not kept";
+        EXPECT_FALSE (downloadedInstaller (code, release.fileName).exists()) << "installers are not kept";
         EXPECT_TRUE (runUntil ([&]
                                { return reportedVersion (code) == release.version; },
                                30000))
@@ -459,13 +463,13 @@ TEST_F (InstallJobs, TwoProductsAtOnceAreInstalledWithOneElevation)
 TEST_F (InstallJobs, AnUpdateAndTheSameVersionAgainAreInstalledButAnOlderOneIsRefused)
 {
     const juce::String code = "aurora-reverb";
-    offer (code, "2.0.0");
+    ASSERT_NO_FATAL_FAILURE (offer (code, "2.0.0"));
     model->install (code);
     ASSERT_TRUE (settle());
     EXPECT_EQ (installedVersion (code), "2.0.0");
     EXPECT_FALSE (hasUpdate (product (code)));
 
-    offer (code, "2.1.0");
+    ASSERT_NO_FATAL_FAILURE (offer (code, "2.1.0"));
     EXPECT_TRUE (hasUpdate (product (code)));
     model->install (code);
     ASSERT_TRUE (settle());
@@ -480,10 +484,10 @@ TEST_F (InstallJobs, AnUpdateAndTheSameVersionAgainAreInstalledButAnOlderOneIsRe
     EXPECT_EQ (log.count (installedNotice (code, "2.1.0")), 2);
     EXPECT_EQ (runnerStarts.load(), 3);
 
-    offer (code, "2.0.0");
+    ASSERT_NO_FATAL_FAILURE (offer (code, "2.0.0"));
     model->install (code);
     ASSERT_TRUE (settle());
-    expectFailed (code, "The offered version is older than the one you have, so it was not installed.");
+    ASSERT_NO_FATAL_FAILURE (expectFailed (code, "The offered version is older than the one you have, so it was not installed."));
     EXPECT_EQ (runnerStarts.load(), 3) << "nothing was handed to the runner";
     EXPECT_EQ (installedVersion (code), "2.1.0");
 }
@@ -605,7 +609,7 @@ TEST_F (InstallJobs, AProductWhosePlugInIsOpenFailsAndTheRestOfTheJobGoesAhead)
         model->install (held);
         model->install (other);
         ASSERT_TRUE (settle());
-        expectFailed (held, inUse);
+        ASSERT_NO_FATAL_FAILURE (expectFailed (held, inUse));
         EXPECT_EQ (model->findTask (other), nullptr) << model->findTask (other)->message;
         EXPECT_TRUE (hasMachineReceipt (other));
         EXPECT_EQ (jobProducts().back(), juce::StringArray { other });
@@ -628,9 +632,9 @@ TEST_F (InstallJobs, AnInstallerExitCodeIsInTheFailureText)
     const juce::String code = "test-restart-needed";
     model->install (code);
     ASSERT_TRUE (settle());
-    expectFailed (code, "The installer stopped with an error (code 3010).");
+    ASSERT_NO_FATAL_FAILURE (expectFailed (code, "The installer stopped with an error (code 3010)."));
     EXPECT_EQ (model->getInstalledByDorva().count (code), 0u) << "only a success is recorded";
-    EXPECT_TRUE (downloadsFolder().getChildFile (product (code).release->fileName).existsAsFile()) << "a failed installer is kept";
+    EXPECT_TRUE (downloadedInstaller (code, product (code).release->fileName).existsAsFile()) << "a failed installer is kept";
 }
 
 TEST_F (InstallJobs, TheRunnersReportBecomesEachTasksResult)
@@ -737,12 +741,12 @@ TEST_F (InstallJobs, TheProgramUpdatesItselfAndQuits)
     const juce::String code = "orlvane-audio-manager";
 
     // its own version is never offered as an update
-    offer (code, programVersion);
+    ASSERT_NO_FATAL_FAILURE (offer (code, programVersion));
     EXPECT_TRUE (model->getLatestDorvaVersion().isEmpty());
     model->updateDorva();
     EXPECT_TRUE (model->getTasks().empty());
 
-    offer (code, {});
+    ASSERT_NO_FATAL_FAILURE (offer (code, {}));
     ASSERT_EQ (model->getDorvaCode(), code);
     const auto& newer = installer (code, model->getLatestDorvaVersion());
     ASSERT_TRUE (isNewerVersion (newer.version, programVersion)) << newer.version;
@@ -847,7 +851,7 @@ TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)
 TEST_F (InstallJobs, AnUpdateStartedAgainIsNotFailedByTheEarlierRunsAnswer)
 {
     const juce::String code = "orlvane-audio-manager";
-    offer (code, {});
+    ASSERT_NO_FATAL_FAILURE (offer (code, {}));
     ASSERT_FALSE (model->getLatestDorvaVersion().isEmpty());
 
     // the first run waits at the consent prompt, which is then declined; the second one starts

@@ -2,7 +2,6 @@
 // left by the real sample installers; the model's rescan and the start of an application. Every
 // test puts back the receipts, files and folders it changed.
 
-#include "SavedFiles.h"
 #include "ServerTestSupport.h"
 #include "TestSystem.h"
 
@@ -302,9 +301,9 @@ TEST_F (Discovery, RealInstallersLeaveTracesThatTheScanReads)
     ASSERT_EQ (userApp.receipt, "hkcu");
     ASSERT_EQ (manifestOnly.receipt, "manifest");
 
-    install (plugin);
-    install (userApp);
-    install (manifestOnly);
+    ASSERT_NO_FATAL_FAILURE (install (plugin));
+    ASSERT_NO_FATAL_FAILURE (install (userApp));
+    ASSERT_NO_FATAL_FAILURE (install (manifestOnly));
 
     const auto installed = scanInstalled();
 
@@ -356,27 +355,27 @@ TEST_F (Discovery, ReceiptsOfBothHivesAndManifestsTakePrecedenceInTurn)
     const auto inside = programRoot().getChildFile ("Discovery Both\\unins000.exe").getFullPathName();
     const auto uninstall = ", \"uninstall\": \"" + escaped (inside) + "\"";
 
-    writeReceipt (RegistryHive::localMachine, "discovery-both", recordText ("discovery-both", "1.0", uninstall));
-    writeReceipt (RegistryHive::currentUser, "discovery-both", recordText ("discovery-both", "2.0"));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::localMachine, "discovery-both", recordText ("discovery-both", "1.0", uninstall)));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, "discovery-both", recordText ("discovery-both", "2.0")));
     writeManifest (userManifests(), "discovery-both.json", recordText ("discovery-both", "3.0"));
 
-    writeReceipt (RegistryHive::currentUser, "discovery-user", recordText ("discovery-user", "2.0", uninstall));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, "discovery-user", recordText ("discovery-user", "2.0", uninstall)));
     writeManifest (userManifests(), "discovery-user.json", recordText ("discovery-user", "3.0"));
 
     writeManifest (userManifests(), "discovery-manifest.json", recordText ("discovery-manifest", "4.1", ", \"components\": {\"vst3\": \"C:\\\\VST3\\\\x.vst3\"}"));
     writeManifest (userManifests(), "discovery-other.json", recordText ("discovery-named", "1.0"));
 
     // a receipt under another product's key gives way to the user's
-    writeReceipt (RegistryHive::localMachine, "discovery-mismatch", recordText ("discovery-else", "1.0"));
-    writeReceipt (RegistryHive::currentUser, "discovery-mismatch", recordText ("discovery-mismatch", "1.1"));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::localMachine, "discovery-mismatch", recordText ("discovery-else", "1.0")));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, "discovery-mismatch", recordText ("discovery-mismatch", "1.1")));
 
     // an uninstaller and an application outside the program roots are dropped, the plug-in stays
-    writeReceipt (RegistryHive::localMachine, "discovery-outside", recordText ("discovery-outside", "1.0", ", \"uninstall\": \"C:\\\\Windows\\\\unins000.exe\", \"components\": {\"vst3\": \"D:\\\\Plug-ins\\\\x.vst3\", "
-                                                                                                           "\"app\": \"C:\\\\users\\\\Public\\\\x.exe\"}"));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::localMachine, "discovery-outside", recordText ("discovery-outside", "1.0", ", \"uninstall\": \"C:\\\\Windows\\\\unins000.exe\", \"components\": {\"vst3\": \"D:\\\\Plug-ins\\\\x.vst3\", "
+                                                                                                                                    "\"app\": \"C:\\\\users\\\\Public\\\\x.exe\"}")));
 
     // keys that are not product codes, empty receipts, and the 32-bit view are not read
-    writeReceipt (RegistryHive::localMachine, "Discovery-Upper", recordText ("discovery-upper", "1.0"));
-    writeReceipt (RegistryHive::currentUser, "discovery-empty", "");
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::localMachine, "Discovery-Upper", recordText ("discovery-upper", "1.0")));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, "discovery-empty", ""));
     prefix.saveReceipt (RegistryHive::localMachine, "Software\\WOW6432Node\\Orlvane Audio\\Installed\\discovery-wow");
     ASSERT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, "Software\\WOW6432Node\\Orlvane Audio\\Installed\\discovery-wow", "receipt", recordText ("discovery-wow", "1.0")));
 
@@ -430,8 +429,8 @@ TEST_F (Discovery, ReceiptsAreReadUpTo262144BytesAndUpTo1024Keys)
         return head + juce::String::repeatedString ("n", length - head.length() - tail.length()) + tail;
     };
 
-    writeReceipt (RegistryHive::currentUser, "discovery-fits", receiptOfLength ("discovery-fits", 131071));
-    writeReceipt (RegistryHive::currentUser, "discovery-too-big", receiptOfLength ("discovery-too-big", 131072));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, "discovery-fits", receiptOfLength ("discovery-fits", 131071)));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, "discovery-too-big", receiptOfLength ("discovery-too-big", 131072)));
 
     auto user = readReceipts (RegistryHive::currentUser);
     ASSERT_EQ (user.count ("discovery-fits"), 1u);
@@ -448,7 +447,7 @@ TEST_F (Discovery, ReceiptsAreReadUpTo262144BytesAndUpTo1024Keys)
     { return "zz-discovery-limit-" + juce::String (n).paddedLeft ('0', 4); };
 
     for (int n = 0; n < keys; ++n)
-        writeReceipt (RegistryHive::currentUser, codeOf (n), recordText (codeOf (n), "1.0"));
+        ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, codeOf (n), recordText (codeOf (n), "1.0")));
 
     const auto names = platform::registrySubkeyNames (RegistryHive::currentUser, receiptsKey, 4096, 256);
     ASSERT_GE (names.size(), keys);
@@ -576,12 +575,10 @@ TEST_F (Discovery, ManifestsInTheCommonFolderCountOnlyWhenATrustedAccountOwnsThe
 //==============================================================================
 namespace
 {
-    /** The model with its state files put back afterwards, a clock of its own and no server. */
+    /** The model with a clock of its own and no server. */
     class DiscoveryModel : public Discovery
     {
     protected:
-        test::SavedFiles savedState { { settingsFile(), sessionFile(), libraryFile(), locationsFile(), installedByDorvaFile() },
-                                      { vendorRoamingFolder(), dataFolder() } };
         juce::int64 clock = 1700000000;
 
         Dorva::Options options()
@@ -621,7 +618,7 @@ namespace
 TEST_F (DiscoveryModel, TheTimerRescansAfter30SecondsAndTellsWhenSomethingChanged)
 {
     sessionFile().deleteFile();
-    writeReceipt (RegistryHive::currentUser, "discovery-timer", recordText ("discovery-timer", "1.0"));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, "discovery-timer", recordText ("discovery-timer", "1.0")));
 
     Dorva model (options());
     ASSERT_EQ (model.getState(), SignInState::signedOut);
@@ -653,13 +650,13 @@ TEST_F (DiscoveryModel, TheTimerRescansAfter30SecondsAndTellsWhenSomethingChange
     EXPECT_EQ (model.getLastInstalledScan(), built + 30);
     EXPECT_EQ (counter.changes, 1);
 
-    writeReceipt (RegistryHive::currentUser, "discovery-timer", recordText ("discovery-timer", "1.0"));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, "discovery-timer", recordText ("discovery-timer", "1.0")));
     tickAt (61);
     EXPECT_EQ (model.getInstalled().count ("discovery-timer"), 1u);
     EXPECT_EQ (counter.changes, 2);
 
     // an update made outside the program changes no count but what the cards show
-    writeReceipt (RegistryHive::currentUser, "discovery-timer", recordText ("discovery-timer", "1.1"));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::currentUser, "discovery-timer", recordText ("discovery-timer", "1.1")));
     tickAt (92);
     EXPECT_EQ (model.getInstalled().at ("discovery-timer").version, "1.1");
     EXPECT_EQ (counter.changes, 3);
@@ -685,8 +682,8 @@ TEST_F (DiscoveryModel, ProductsCarryTheirInstalledRecordAndTheHashThisProgramIn
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_NE ((juce::uint8) static_cast<const char*> (bytes.getData())[0], 0xef);
 
-    writeReceipt (RegistryHive::localMachine, "discovery-hashed", recordText ("discovery-hashed", "2.0.0.1"));
-    cacheCatalogue ({ { "discovery-hashed", "Discovery Hashed" }, { "discovery-absent", "Discovery Absent" } });
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::localMachine, "discovery-hashed", recordText ("discovery-hashed", "2.0.0.1")));
+    ASSERT_NO_FATAL_FAILURE (cacheCatalogue ({ { "discovery-hashed", "Discovery Hashed" }, { "discovery-absent", "Discovery Absent" } }));
 
     Dorva model (options());
     ASSERT_EQ (model.getState(), SignInState::signedIn);
@@ -717,7 +714,7 @@ TEST_F (DiscoveryModel, OpenAppStartsTheInstalledApplicationOrSaysItCouldNotBeSt
 {
     const auto& app = installer ("loom-studio");
     ASSERT_EQ (app.kind, "app");
-    install (app);
+    ASSERT_NO_FATAL_FAILURE (install (app));
 
     const auto appFile = appFolderOf (app).getChildFile (app.name + ".exe");
     ASSERT_TRUE (appFile.existsAsFile());
@@ -734,10 +731,10 @@ TEST_F (DiscoveryModel, OpenAppStartsTheInstalledApplicationOrSaysItCouldNotBeSt
         return recordText (code, "1.0", ", \"components\": {\"app\": \"" + escaped (file.getFullPathName()) + "\"}");
     };
 
-    writeReceipt (RegistryHive::localMachine, "discovery-broken", appReceipt ("discovery-broken", broken));
-    writeReceipt (RegistryHive::localMachine, "discovery-missing", appReceipt ("discovery-missing", brokenFolder.getChildFile ("Missing.exe")));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::localMachine, "discovery-broken", appReceipt ("discovery-broken", broken)));
+    ASSERT_NO_FATAL_FAILURE (writeReceipt (RegistryHive::localMachine, "discovery-missing", appReceipt ("discovery-missing", brokenFolder.getChildFile ("Missing.exe"))));
 
-    cacheCatalogue ({ { "loom-studio", "Loom Studio" }, { "ember-drive", "Ember Drive" }, { "discovery-broken", "Discovery Broken" }, { "discovery-missing", "Discovery Missing" } });
+    ASSERT_NO_FATAL_FAILURE (cacheCatalogue ({ { "loom-studio", "Loom Studio" }, { "ember-drive", "Ember Drive" }, { "discovery-broken", "Discovery Broken" }, { "discovery-missing", "Discovery Missing" } }));
 
     Dorva model (options());
     ASSERT_EQ (model.getState(), SignInState::signedIn);

@@ -1,7 +1,10 @@
 #include "install/JobFile.h"
+#include "BuildConfig.h"
+#include "install/ChildEnvironment.h"
 #include "install/InstallerCommand.h"
 #include "install/InstallerRunner.h"
 #include "install/JobStatus.h"
+#include "install/TargetFolders.h"
 #include "install/WorkFolder.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,9 @@ namespace
     }
 
     const juce::var missing = juce::var::undefined();
+
+    /** The product code of the program's own installer. */
+    const juce::String ownCode (buildconfig::programCode);
 
     JobItem productItem()
     {
@@ -130,8 +136,34 @@ TEST (JobItem, EachFieldIsValidatedInOrderAndTheFirstFailureGivesItsCode)
         { "upper-case EXE", with (installItem(), { { "file", "C:\\Downloads\\SETUP.EXE" } }), "" },
         { "standard VST3 with an empty folder", with (installItem(), { { "vst3_folder", "" } }), "" },
         { "own VST3 folder", with (installItem(), { { "standard_vst3", false }, { "vst3_folder", "D:\\Plug-ins\\VST3" } }), "" },
-        { "self-update without folders", with (installItem(), { { "dorva_update", true }, { "orlvane_folder", "" } }), "" },
+        { "self-update without folders", with (installItem(), { { "product", ownCode }, { "dorva_update", true }, { "orlvane_folder", "" } }), "" },
         { "uninstall with nothing else", juce::JSON::parse ("{\"product\": \"aurora-reverb\", \"uninstall\": true}"), "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parseJobItem (c.item).code, c.code) << c.what;
+}
+
+TEST (JobItem, OnlyTheProgramsOwnCodeIsItsUpdateAndItIsNeverAProduct)
+{
+    struct Case
+    {
+        const char* what;
+        juce::var item;
+        juce::String code;
+    };
+
+    const auto update = with (installItem(), { { "product", ownCode }, { "dorva_update", true } });
+
+    const std::vector<Case> cases {
+        { "the program's own update", update, "" },
+        { "a product's installer as the update", with (update, { { "product", "aurora-reverb" } }), "bad_product" },
+        { "a longer code as the update", with (update, { { "product", ownCode + "-2" } }), "bad_product" },
+        { "the program's own installer as a product", with (update, { { "dorva_update", false } }), "bad_product" },
+        { "the program's own code uninstalled", with (update, { { "dorva_update", false }, { "uninstall", true } }), "bad_product" },
+        { "an update that uninstalls", with (update, { { "uninstall", true } }), "bad_uninstaller" },
+        { "a product install", installItem(), "" },
+        { "a product uninstall", with (installItem(), { { "uninstall", true } }), "" },
     };
 
     for (const auto& c : cases)
@@ -157,7 +189,7 @@ TEST (JobItem, AnUninstallItemKeepsOnlyItsProductAndASelfUpdateNoFolders)
     EXPECT_EQ (removal.item.sha256, "");
     EXPECT_EQ (removal.item.orlvaneFolder, "");
 
-    const auto update = parseJobItem (with (installItem(), { { "dorva_update", true } }));
+    const auto update = parseJobItem (with (installItem(), { { "product", ownCode }, { "dorva_update", true } }));
     ASSERT_EQ (update.code, "");
     EXPECT_TRUE (update.item.selfUpdate);
     EXPECT_EQ (update.item.file, downloaded);
@@ -358,6 +390,103 @@ TEST (InstallerCommand, AnUninstallerRunsSilently)
 {
     EXPECT_EQ (uninstallerArguments ("C:\\Program Files\\Orlvane Audio\\Ember Drive\\unins000.exe"),
                "\"C:\\Program Files\\Orlvane Audio\\Ember Drive\\unins000.exe\" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART");
+}
+
+TEST (TargetFolders, OnlyFoldersOutsideTheSystemsOwnAndTheOtherProgramsAreAnInstallersToUse)
+{
+    SystemFolders system;
+    system.windows = "C:\\Windows";
+    system.programRoots = { "C:\\Program Files", "C:\\Program Files (x86)" };
+    system.vendorRoots = { "C:\\Program Files\\Orlvane Audio", "C:\\Program Files (x86)\\Orlvane Audio" };
+    system.standardVst3 = "C:\\Program Files\\Common Files\\VST3";
+
+    struct Case
+    {
+        const char* folder;
+        bool vendor, vst3; // permitted as the vendor folder, as the VST3 folder
+    };
+
+    const Case cases[] = {
+        { "C:\\Orlvane Audio", true, true },
+        { "C:\\Users\\Ann\\Documents\\Orlvane Audio", true, true },
+        { "D:\\Audio\\VST3", true, true },
+        { "Z:\\tmp\\Orlvane", true, true },
+        { "C:\\Windows2\\Data", true, true },
+        { "C:\\Program Files\\Orlvane Audio", true, true },
+        { "C:\\Program Files\\Orlvane Audio\\Data", true, true },
+        { "c:\\program files (x86)\\ORLVANE AUDIO\\Data", true, true },
+
+        { "C:\\Windows", false, false },
+        { "C:\\Windows\\Orlvane Audio", false, false },
+        { "c:\\WINDOWS\\System32\\x", false, false },
+        { "C:\\Users\\..\\Windows\\Temp", false, false },
+        { "C:\\Program Files", false, false },
+        { "C:\\Program Files (x86)", false, false },
+        { "C:\\Program Files\\Other Vendor\\Data", false, false },
+        { "C:\\Program Files (x86)\\Steam", false, false },
+        { "C:\\Program Files\\Orlvane Audio Tools\\Data", false, false },
+        { "C:\\Program Files\\Common Files", false, false },
+        { "C:\\Program Files\\Common Files\\VST3 Other", false, false },
+
+        // plug-ins go to the standard VST3 folder anyway; it is no place for the vendor's data
+        { "C:\\Program Files\\Common Files\\VST3", false, true },
+        { "C:\\Program Files\\Common Files\\VST3\\Orlvane", false, true },
+
+        { "C:\\", false, false },
+        { "D:\\", false, false },
+        { "C:", false, false },
+        { "Orlvane Audio", false, false },
+        { "\\\\server\\share\\Orlvane", false, false },
+        { "", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (isPermittedTargetFolder (c.folder, TargetFolder::vendor, system), c.vendor) << c.folder;
+        EXPECT_EQ (isPermittedTargetFolder (c.folder, TargetFolder::vst3, system), c.vst3) << c.folder;
+    }
+
+    // without a known Windows folder nothing can be judged, so nothing passes
+    EXPECT_FALSE (isPermittedTargetFolder ("C:\\Orlvane Audio", TargetFolder::vendor, {}));
+}
+
+TEST (TargetFolders, AFolderIsInsideItselfAndItsParentsOnly)
+{
+    EXPECT_TRUE (isSameOrInside ("C:\\Windows", "C:\\Windows"));
+    EXPECT_TRUE (isSameOrInside ("C:\\windows\\", "C:\\WINDOWS"));
+    EXPECT_TRUE (isSameOrInside ("C:\\Windows\\a\\b", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("C:\\WindowsApps", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("C:\\", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("D:\\Windows", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("", "C:\\Windows"));
+    EXPECT_FALSE (isSameOrInside ("C:\\Windows", ""));
+}
+
+TEST (ChildEnvironment, TheSystemsVariablesWithTheRunnersTempFolderAndTheSystemsSearchPath)
+{
+    EXPECT_EQ (systemSearchPath ("C:\\Windows", "C:\\Windows\\System32"),
+               "C:\\Windows\\System32;C:\\Windows;C:\\Windows\\System32\\Wbem;C:\\Windows\\System32\\WindowsPowerShell\\v1.0");
+    EXPECT_EQ (systemSearchPath ("", "C:\\Windows\\System32"), "");
+    EXPECT_EQ (systemSearchPath ("C:\\Windows", ""), "");
+
+    const platform::Environment system {
+        { "SystemRoot", "C:\\Windows" },
+        { "Path", "C:\\Windows\\system32" },
+        { "TEMP", "C:\\Windows\\TEMP" },
+        { "tmp", "C:\\Windows\\TEMP" },
+        { "PATHEXT", ".COM;.EXE" },
+        { "TEMPLATE", "kept" },
+    };
+    const juce::String temp = "C:\\Windows\\Temp\\" + workName + "\\temp";
+    const auto child = childEnvironment (system, temp, "C:\\Windows\\System32;C:\\Windows");
+
+    juce::StringArray lines;
+
+    for (const auto& v : child)
+        lines.add (v.name + "=" + v.value);
+
+    const juce::StringArray expected { juce::String ("SystemRoot=C:\\Windows"), "PATHEXT=.COM;.EXE", "TEMPLATE=kept", "TEMP=" + temp, "TMP=" + temp, "PATH=C:\\Windows\\System32;C:\\Windows" };
+    EXPECT_EQ (lines.joinIntoString ("\n"), expected.joinIntoString ("\n")) << "every spelling of the three names is replaced, nothing else";
 }
 
 TEST (CanonicalPath, TheFinalPathMustBeThePathItself)

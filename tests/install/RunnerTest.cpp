@@ -2,14 +2,19 @@
 // process is elevated), with the sample installers in the prefix's real Program Files, VST3
 // folder and registry. Every test takes back what it installed and the work folders it caused.
 
+#include "RegistryValueGuard.h"
 #include "TestSystem.h"
 
+#include "BuildConfig.h"
+#include "install/DownloadAnswer.h"
 #include "install/InstalledProducts.h"
+#include "install/InstallerRunner.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
 #include "install/WorkFolder.h"
 #include "model/ProgramConstants.h"
 #include "platform/ChildProcess.h"
+#include "platform/Environment.h"
 #include "platform/FileIdentity.h"
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
@@ -18,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <vector>
@@ -145,6 +151,67 @@ namespace
         return object ({ { "id", id }, { "items", items } });
     }
 
+    /** The Manager's installer puts the program where HKLM says it was installed before: for
+        the life of this object, a folder of the test's own. */
+    class ManagerLocation
+    {
+    public:
+        explicit ManagerLocation (const juce::File& f)
+            : folder (f)
+        {
+            EXPECT_TRUE (folder.createDirectory());
+            EXPECT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, key, "InstallDir", folder.getFullPathName()));
+        }
+
+        juce::File program() const { return folder.getChildFile ("OrlvaneAudioManager.exe"); }
+
+    private:
+        static constexpr const char* key = "Software\\Orlvane Audio\\Manager";
+        const test::RegistryValueGuard saved { RegistryHive::localMachine, key, "InstallDir" };
+        juce::File folder;
+    };
+
+    /** A variable of this process's environment, set for the life of this object: what the
+        unelevated user can do to the runner's environment before it starts. */
+    class ScopedVariable
+    {
+    public:
+        ScopedVariable (const juce::String& n, const juce::String& value)
+            : name (n)
+            , old (platform::environmentVariable (n))
+        {
+            EXPECT_EQ (_wputenv_s (name.toWideCharPointer(), value.toWideCharPointer()), 0) << name;
+        }
+
+        ~ScopedVariable()
+        {
+            // an empty value removes it
+            _wputenv_s (name.toWideCharPointer(), old.value_or ("").toWideCharPointer());
+        }
+
+    private:
+        juce::String name;
+        std::optional<juce::String> old;
+    };
+
+    /** The text after "Environment NAME=" in a sample installer's log, or "<none>". */
+    juce::String loggedVariable (const juce::File& log, const juce::String& name)
+    {
+        const auto marker = "Environment " + name + "=";
+
+        for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+            if (line.contains (marker))
+                return line.fromFirstOccurrenceOf (marker, false, false);
+
+        return "<none>";
+    }
+
+    /** Wine keeps its own registry key. */
+    bool underWine()
+    {
+        return platform::registryKeyExists (RegistryHive::localMachine, "Software\\Wine");
+    }
+
     /** What one start of the runner left behind. */
     struct Outcome
     {
@@ -163,6 +230,7 @@ namespace
         juce::StringArray touchedNames, touchedProducts;
         std::vector<std::pair<juce::File, bool>> sharedFolders;
         std::vector<std::pair<RegistryHive, juce::String>> sharedKeys;
+        juce::Array<juce::File> leftovers; ///< folders the test may cause outside its scratch folder
 
         void SetUp() override
         {
@@ -221,6 +289,10 @@ namespace
                 sample::forgetDeletionsAtReboot (wide (appFolder.getFullPathName()));
             }
 
+            for (const auto& folder : leftovers)
+                if (folder.exists())
+                    deleteFolder (folder);
+
             for (const auto& [folder, existed] : sharedFolders)
                 if (! existed && folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
                     folder.deleteFile();
@@ -256,10 +328,14 @@ namespace
 
         juce::File vendorFolder() const { return scratch.getChildFile ("Orlvane Audio"); }
 
-        /** The installer where the desktop program downloads it: in a folder of its own. */
+        /** The installer where the desktop program downloads it: in a folder of its own, under
+            the name the program stores a product's installer by. */
         juce::File downloaded (const Release& r)
         {
-            const auto file = scratch.getChildFile ("Downloads").getChildFile (r.file.getFileName());
+            Task task;
+            task.productCode = r.product;
+            task.fileName = r.file.getFileName();
+            const auto file = scratch.getChildFile ("Downloads").getChildFile (storedInstallerName (task));
 
             if (! file.existsAsFile())
             {
@@ -284,7 +360,7 @@ namespace
                              { "vst3_folder", standardVst3().getFullPathName() },
                              { "standard_vst3", true },
                              { "uninstall", false },
-                             { "dorva_update", r.product == "orlvane-audio-manager" } });
+                             { "dorva_update", r.product == juce::String (buildconfig::programCode) } });
         }
 
         juce::var uninstallItem (const juce::String& product, const juce::String& file)
@@ -574,6 +650,156 @@ namespace
         EXPECT_FALSE (outcome.work.getChildFile (stageFolderName).exists()) << "every copy is gone, and the stage folder with them";
     }
 
+    TEST_F (RunnerTest, TheInstallersFoldersMayNotLieInTheSystemsFoldersNorBeReachedThroughLinks)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& ember = release ("ember-drive", "1.4.2");
+        const auto& vela = release ("vela-synth", "1.0.0");
+        touches (ember);
+        touches (vela);
+
+        const juce::File windows (platform::knownFolderPath (KnownFolder::windows));
+        const juce::File programFilesX86 (platform::knownFolderPath (KnownFolder::programFilesX86));
+        ASSERT_TRUE (windows.isDirectory());
+        ASSERT_TRUE (programFilesX86.isDirectory());
+
+        // a folder whose existing part is reached through a link (made with the build tree), and
+        // one through a short name
+        const auto linked = juce::File (ORLVANE_RUNNER_LINKS_DIR).getChildFile ("runner-test").getChildFile ("linked-folder").getChildFile ("Orlvane Audio");
+        const auto longName = scratch.getChildFile ("A Folder With A Long Name");
+        ASSERT_TRUE (longName.createDirectory());
+        const auto shortName = platform::shortPathOf (longName.getFullPathName()).value_or ("");
+        ASSERT_NE (shortName, "") << "Wine gives every long name a short one";
+        ASSERT_NE (shortName, longName.getFullPathName());
+
+        // the user's choice on another drive: the host's /tmp is Z:\tmp in the prefix
+        const auto otherDrive = juce::File ("Z:\\tmp").getChildFile ("runner-test-" + juce::Uuid().toString());
+        ASSERT_TRUE (otherDrive.createDirectory());
+        ASSERT_TRUE (isCanonicalPath (otherDrive.getFullPathName())) << otherDrive.getFullPathName();
+
+        const auto underWindows = windows.getChildFile ("Orlvane Audio");
+        const auto underSystem = windows.getChildFile ("System32").getChildFile ("Orlvane");
+        const auto otherVendor = programFiles().getChildFile ("Other Vendor").getChildFile ("VST3");
+        const auto underX86 = programFilesX86.getChildFile ("Orlvane Data");
+        const auto inProgramFiles = programFiles().getChildFile (ember.name); // the data of a vendor folder that is Program Files
+
+        const juce::Array<juce::File> mustStayAway { underWindows, underSystem, otherVendor.getParentDirectory(), underX86, inProgramFiles, linked, longName.getChildFile ("VST3") };
+        leftovers.addArray (mustStayAway);
+        leftovers.add (otherDrive);
+
+        const auto withFolders = [&] (const Release& r, const juce::String& vendor, const juce::String& vst3)
+        {
+            auto item = installItem (r);
+            item.getDynamicObject()->setProperty ("orlvane_folder", vendor);
+
+            if (vst3.isNotEmpty())
+            {
+                item.getDynamicObject()->setProperty ("standard_vst3", false);
+                item.getDynamicObject()->setProperty ("vst3_folder", vst3);
+            }
+
+            return item;
+        };
+
+        const auto own = vendorFolder().getFullPathName();
+        const auto ownVst3 = scratch.getChildFile ("My VST3");
+        const juce::Array<juce::var> items {
+            withFolders (ember, underWindows.getFullPathName(), {}),
+            withFolders (ember, underSystem.getFullPathName(), {}),
+            withFolders (ember, own, otherVendor.getFullPathName()),
+            withFolders (ember, underX86.getFullPathName(), {}),
+            withFolders (ember, programFiles().getFullPathName(), {}),
+            withFolders (ember, linked.getFullPathName(), {}),
+            withFolders (ember, own, shortName + "\\VST3"),
+            withFolders (ember, "C:\\", {}),
+            withFolders (vela, otherDrive.getChildFile ("Orlvane Audio").getFullPathName(), ownVst3.getFullPathName()),
+        };
+
+        const auto outcome = run (jobOf (items));
+        EXPECT_EQ (outcome.exitCode, 0);
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1, -1, -1, -1, -1, 0 }));
+
+        const juce::StringArray expected {
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (vst3_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (vst3_folder)",
+            "item 7 refused: bad_folder", // a drive root never passes the spelling rules
+            "vela-synth: installer exit code 0",
+        };
+        EXPECT_EQ (joined (outcome.log), joined (expected));
+
+        EXPECT_FALSE (hasMachineReceipt (ember.product)) << "no Ember Drive installer ran";
+
+        for (const auto& folder : mustStayAway)
+            EXPECT_FALSE (folder.exists()) << folder.getFullPathName();
+
+        EXPECT_TRUE (otherDrive.getChildFile ("Orlvane Audio").getChildFile (vela.name).getChildFile ("Presets").isDirectory()) << "the vendor folder on another drive was used";
+        EXPECT_TRUE (ownVst3.getChildFile (vela.name + ".vst3").existsAsFile());
+    }
+
+    TEST_F (RunnerTest, InstallersAndUninstallersGetTheSystemsEnvironmentNotTheUsers)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& ember = release ("ember-drive", "1.4.2");
+        touches (ember);
+
+        // the runner's own environment, as the unelevated user left it: a TEMP the user can
+        // write, a PATH that finds the user's programs first, and a variable of the user's own
+        const auto hostileTemp = scratch.getChildFile ("Hostile Temp");
+        const auto hostileBin = scratch.getChildFile ("Hostile Bin");
+        ASSERT_TRUE (hostileTemp.createDirectory());
+        ASSERT_TRUE (hostileBin.createDirectory());
+        const auto oldPath = platform::environmentVariable ("PATH").value_or ("");
+
+        Outcome installed, removed;
+        {
+            const ScopedVariable temp ("TEMP", hostileTemp.getFullPathName());
+            const ScopedVariable tmp ("TMP", hostileTemp.getFullPathName());
+            const ScopedVariable path ("PATH", hostileBin.getFullPathName() + ";" + oldPath);
+            const ScopedVariable planted ("ORLVANE_PLANTED", "by the user");
+
+            installed = run (jobOf ({ installItem (ember) }));
+            removed = run (jobOf ({ uninstallItem (ember.product, "") }));
+        }
+
+        ASSERT_TRUE (installed.status.has_value());
+        ASSERT_EQ (installed.status->codes, (std::vector<int> { 0 }));
+        ASSERT_TRUE (removed.status.has_value());
+        EXPECT_EQ (removed.status->codes, (std::vector<int> { 0 }));
+
+        const juce::File windows (platform::knownFolderPath (KnownFolder::windows));
+        const juce::File system (platform::knownFolderPath (KnownFolder::system));
+        const auto expectedPath = juce::StringArray { system.getFullPathName(), windows.getFullPathName(), system.getChildFile ("Wbem").getFullPathName(), system.getChildFile ("WindowsPowerShell\\v1.0").getFullPathName() }.joinIntoString (";");
+        const auto ownTemp = installed.work.getChildFile (tempFolderName);
+        const auto log = installed.work.getChildFile (installerLogName (ember.product, 0));
+        ASSERT_TRUE (log.existsAsFile());
+
+        EXPECT_EQ (loggedVariable (log, "TEMP"), ownTemp.getFullPathName());
+        EXPECT_EQ (loggedVariable (log, "TMP"), ownTemp.getFullPathName());
+        EXPECT_EQ (loggedVariable (log, "PATH"), expectedPath);
+        EXPECT_FALSE (log.loadFileAsString().contains ("ORLVANE_PLANTED")) << "none of the user's variables";
+        EXPECT_TRUE (log.loadFileAsString().contains (" SystemRoot")) << "the system's variables";
+
+        // the uninstaller moved itself into its TEMP: the one of its own job, not the user's
+        EXPECT_EQ (removed.work.getChildFile (tempFolderName).findChildFiles (juce::File::findFiles, false, "unins-" + ember.product + "-*.tmp").size(), 1);
+        EXPECT_EQ (hostileTemp.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+        // made with the stage folder's descriptor (what Wine keeps of it: see
+        // TheFoldersGetTheirDescriptorsAndNoAccessForEveryone), and left with the work folder
+        const auto descriptor = platform::securityDescriptorText (ownTemp.getFullPathName()).value_or ("");
+        EXPECT_TRUE (descriptor.contains ("(A;OICI;FA;;;SY)")) << descriptor;
+        EXPECT_FALSE (descriptor.contains (";;;WD)")) << "made with its descriptor: " << descriptor;
+    }
+
     TEST_F (RunnerTest, InstallsRunInItemOrderWithTheirExitCodesAndUninstallsComeFromTheReceipts)
     {
         if (! haveSignedReleases())
@@ -696,13 +922,7 @@ namespace
         if (! haveSignedReleases())
             GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
 
-        // the installer puts the program where HKLM says it was installed before
-        const juce::String locationKey = "Software\\Orlvane Audio\\Manager";
-        const auto keyExisted = platform::registryKeyExists (RegistryHive::localMachine, locationKey);
-        const auto previous = platform::readRegistryString (RegistryHive::localMachine, locationKey, "InstallDir", 65536);
-        const auto folder = scratch.getChildFile ("Orlvane Audio Manager");
-        ASSERT_TRUE (folder.createDirectory());
-        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, locationKey, "InstallDir", folder.getFullPathName()));
+        const ManagerLocation location (scratch.getChildFile ("Orlvane Audio Manager"));
 
         const auto& update = release ("orlvane-audio-manager", "1.0.0.9");
         const auto outcome = run (jobOf ({ installItem (update) }));
@@ -713,7 +933,7 @@ namespace
 
         // it runs on its own from the stage copy; wait for it to finish its work
         const auto copy = outcome.work.getChildFile (stageFolderName).getChildFile (stageCopyName (0));
-        const auto program = folder.getChildFile ("OrlvaneAudioManager.exe");
+        const auto program = location.program();
 
         for (int i = 0; i < 300 && ! sample::processesRunning (wide (copy.getFullPathName())).empty(); ++i)
             juce::Thread::sleep (100);
@@ -721,20 +941,71 @@ namespace
         EXPECT_TRUE (sample::processesRunning (wide (copy.getFullPathName())).empty()) << "the installer ended";
         EXPECT_TRUE (program.existsAsFile()) << "the installer put the program in place";
         EXPECT_FALSE (outcome.work.getChildFile (installerLogName (update.product, 0)).exists()) << "no log switch for the program's own installer";
+    }
 
-        if (previous)
-            platform::writeRegistryString (RegistryHive::localMachine, locationKey, "InstallDir", *previous);
-        else if (keyExisted)
-            platform::deleteRegistryValue (RegistryHive::localMachine, locationKey, "InstallDir");
-        else
-            platform::deleteRegistryKey (RegistryHive::localMachine, locationKey);
+    TEST_F (RunnerTest, TheProgramsOwnInstallerRunsOnlyAsItsUpdateAndAProductsNeverDoes)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const ManagerLocation location (scratch.getChildFile ("Orlvane Audio Manager"));
+        const auto& ember = release ("ember-drive", "1.4.2");
+        const auto& oldManager = release ("orlvane-audio-manager", "1.0.0.4");
+        const auto& newManager = release ("orlvane-audio-manager", "1.0.0.9");
+        touches (ember);
+
+        // each one signed and newer than the running program, but in the other role: a product's
+        // installer would close this program, the program's own older one would take it back
+        auto emberAsUpdate = installItem (ember);
+        emberAsUpdate.getDynamicObject()->setProperty ("dorva_update", true);
+        auto oldAsProduct = installItem (oldManager);
+        oldAsProduct.getDynamicObject()->setProperty ("dorva_update", false);
+        auto newAsProduct = installItem (newManager);
+        newAsProduct.getDynamicObject()->setProperty ("dorva_update", false);
+
+        const auto outcome = run (jobOf ({ emberAsUpdate, oldAsProduct, newAsProduct, uninstallItem (buildconfig::programCode, "") }));
+        EXPECT_EQ (outcome.exitCode, 0);
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1 }));
+        EXPECT_EQ (joined (outcome.log), joined ({ "item 0 refused: bad_product", "item 1 refused: bad_product", "item 2 refused: bad_product", "item 3 refused: bad_product" }));
+
+        // nothing started: give a wrongly started installer time to show itself
+        juce::Thread::sleep (1000);
+        EXPECT_FALSE (location.program().exists()) << "the program's installer did not run";
+        EXPECT_FALSE (hasMachineReceipt (ember.product)) << "Ember Drive's installer did not run";
+        EXPECT_FALSE (standardVst3().getChildFile (ember.name + ".vst3").exists());
+    }
+
+    TEST_F (RunnerTest, AProductIsNeverTakenBackBelowTheVersionItsMachineReceiptGives)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& newer = release ("aurora-reverb", "2.1.0");
+        const auto& older = release ("aurora-reverb", "2.0.0");
+        const auto& vela = release ("vela-synth", "1.0.0");
+        touches (newer);
+        touches (vela);
+
+        const auto first = run (jobOf ({ installItem (newer) }));
+        ASSERT_TRUE (first.status.has_value());
+        ASSERT_EQ (first.status->codes, (std::vector<int> { 0 }));
+        ASSERT_TRUE (hasMachineReceipt (newer.product));
+
+        // what the user can write does not count: an HKCU receipt claiming a newer Vela
+        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::currentUser, receiptKeyOf (vela.product), "receipt", juce::JSON::toString (object ({ { "product", vela.product }, { "name", vela.name }, { "version", "9.0.0" } }), true)));
+
+        const auto second = run (jobOf ({ installItem (older), installItem (newer), installItem (vela) }));
+        EXPECT_EQ (second.exitCode, 0);
+        ASSERT_TRUE (second.status.has_value());
+        EXPECT_EQ (second.status->codes, (std::vector<int> { -1, 0, 0 }));
+        EXPECT_EQ (joined (second.log), joined ({ "aurora-reverb: the offered version is older than the installed one", "aurora-reverb: installer exit code 0", "vela-synth: installer exit code 0" }));
+        EXPECT_FALSE (second.work.getChildFile (installerLogName (older.product, 0)).exists()) << "the older installer did not run";
+
+        const auto receipt = platform::readRegistryString (RegistryHive::localMachine, receiptKeyOf (newer.product), "receipt", maxReceiptBytes).value_or ("");
+        EXPECT_EQ (parseInstalledRecord (receipt, {}, InstalledSource::machineReceipt).version, "2.1.0") << receipt;
     }
     //==============================================================================
-    /** Wine keeps its own registry key. */
-    bool underWine()
-    {
-        return platform::registryKeyExists (RegistryHive::localMachine, "Software\\Wine");
-    }
 
     class RunnerServices : public ::testing::Test
     {
@@ -760,17 +1031,59 @@ namespace
 
     TEST_F (RunnerServices, AProcessGivesItsExitCodeOnlyWhenWaitedFor)
     {
-        EXPECT_EQ (platform::runProcess (cmd ("exit 3010"), scratch.getFullPathName(), true), 3010);
-        EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getFullPathName(), true), 0);
-        EXPECT_EQ (platform::runProcess (cmd ("exit -5"), scratch.getFullPathName(), true), -5) << "beyond 2^31 - 1 it shows as negative";
-        EXPECT_EQ (platform::runProcess (cmd ("exit 7"), scratch.getFullPathName(), false), 0) << "not waited for";
-        EXPECT_EQ (platform::runProcess ("\"" + scratch.getChildFile ("missing.exe").getFullPathName() + "\"", scratch.getFullPathName(), true), -1);
-        EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getChildFile ("no such folder").getFullPathName(), true), -1);
+        EXPECT_EQ (platform::runProcess (cmd ("exit 3010"), scratch.getFullPathName(), true, nullptr), 3010);
+        EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getFullPathName(), true, nullptr), 0);
+        EXPECT_EQ (platform::runProcess (cmd ("exit -5"), scratch.getFullPathName(), true, nullptr), -5) << "beyond 2^31 - 1 it shows as negative";
+        EXPECT_EQ (platform::runProcess (cmd ("exit 7"), scratch.getFullPathName(), false, nullptr), 0) << "not waited for";
+        EXPECT_EQ (platform::runProcess ("\"" + scratch.getChildFile ("missing.exe").getFullPathName() + "\"", scratch.getFullPathName(), true, nullptr), -1);
+        EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getChildFile ("no such folder").getFullPathName(), true, nullptr), -1);
+    }
+
+    TEST_F (RunnerServices, AProcessGetsExactlyTheEnvironmentItIsGivenAndTheSystemsHasNothingOfTheUsers)
+    {
+        // a variable of this process and one of the user's profile (HKCU\Environment)
+        const ScopedVariable planted ("ORLVANE_PLANTED", "by the user");
+        const auto profileHadKey = platform::registryKeyExists (RegistryHive::currentUser, "Environment");
+        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::currentUser, "Environment", "ORLVANE_PROFILE_PLANTED", "by the user"));
+        const auto system = platform::systemEnvironment();
+        platform::deleteRegistryValue (RegistryHive::currentUser, "Environment", "ORLVANE_PROFILE_PLANTED");
+
+        if (! profileHadKey)
+            platform::deleteRegistryKey (RegistryHive::currentUser, "Environment");
+
+        ASSERT_TRUE (system.has_value());
+
+        juce::StringArray names;
+
+        for (const auto& v : *system)
+            names.add (v.name);
+
+        EXPECT_TRUE (names.contains ("SystemRoot", true)) << joined (names);
+        EXPECT_FALSE (names.contains ("ORLVANE_PLANTED", true)) << joined (names);
+        EXPECT_FALSE (names.contains ("ORLVANE_PROFILE_PLANTED", true)) << joined (names);
+
+        auto given = *system;
+        given.push_back ({ "ORLVANE_GIVEN", "yes" });
+        ASSERT_EQ (platform::runProcess (cmd ("set > given.txt"), scratch.getFullPathName(), true, &given), 0);
+        const auto seen = juce::StringArray::fromLines (scratch.getChildFile ("given.txt").loadFileAsString());
+        EXPECT_TRUE (seen.contains ("ORLVANE_GIVEN=yes")) << joined (seen);
+        EXPECT_FALSE (seen.joinIntoString ("\n").contains ("ORLVANE_PLANTED")) << joined (seen);
+
+        ASSERT_EQ (platform::runProcess (cmd ("set > own.txt"), scratch.getFullPathName(), true, nullptr), 0);
+        EXPECT_TRUE (juce::StringArray::fromLines (scratch.getChildFile ("own.txt").loadFileAsString()).contains ("ORLVANE_PLANTED=by the user"))
+            << "without an environment of its own, the caller's";
+
+        // names that cannot stand in an environment start nothing
+        for (const auto* bad : { "A=B", "" })
+        {
+            const platform::Environment wrong { { bad, "x" } };
+            EXPECT_EQ (platform::runProcess (cmd ("exit 0"), scratch.getFullPathName(), true, &wrong), -1) << bad;
+        }
     }
 
     TEST_F (RunnerServices, AProcessRunsInTheGivenWorkingFolder)
     {
-        ASSERT_EQ (platform::runProcess (cmd ("echo here> here.txt"), scratch.getFullPathName(), true), 0);
+        ASSERT_EQ (platform::runProcess (cmd ("echo here> here.txt"), scratch.getFullPathName(), true, nullptr), 0);
         EXPECT_TRUE (scratch.getChildFile ("here.txt").existsAsFile());
     }
 

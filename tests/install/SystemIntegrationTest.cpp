@@ -1,7 +1,6 @@
-#include "../model/SavedFiles.h"
 
-#include "install/InstallFolders.h"
 #include "install/SystemIntegration.h"
+#include "install/InstallFolders.h"
 #include "model/DataFolders.h"
 #include "platform/Environment.h"
 #include "platform/ExecutablePath.h"
@@ -84,7 +83,6 @@ namespace
     {
     protected:
         SavedRegistry savedRegistry;
-        test::SavedFiles savedFiles { { locationsFile() }, { vendorRoamingFolder() } };
         const juce::String exe = platform::executablePath();
         juce::TemporaryFile scratch { "orlvane-test" };
 
@@ -171,7 +169,7 @@ TEST_F (SystemIntegration, LinkSchemeOfAnExistingProgramIsKept)
     ASSERT_TRUE (other.create().wasOk());
     const auto otherCommand = "\"" + other.getFullPathName() + "\" \"%1\"";
 
-    registerCommand (otherCommand);
+    ASSERT_NO_FATAL_FAILURE (registerCommand (otherCommand));
     registerLinkScheme();
     EXPECT_EQ (command(), otherCommand);
     EXPECT_EQ (read (RegistryHive::currentUser, schemeKey, {}).value_or ("<none>"), "URL:Another");
@@ -195,7 +193,7 @@ TEST_F (SystemIntegration, LinkSchemeWithoutAUsableProgramIsReplaced)
                                juce::String() })
     {
         SCOPED_TRACE (stale);
-        registerCommand (stale);
+        ASSERT_NO_FATAL_FAILURE (registerCommand (stale));
         registerLinkScheme();
         EXPECT_EQ (command(), "\"" + exe + "\" \"%1\"");
     }
@@ -363,7 +361,6 @@ TEST_F (SystemIntegration, LocationsFileIsWrittenOnlyWhenItChanges)
 
     // saving unchanged settings twice writes it once
     {
-        test::SavedFiles settings { { settingsFile() }, { dataFolder() } };
         Settings s;
         s.vst3Folder = "F:\\VST3";
         ASSERT_TRUE (saveSettings (s));

@@ -28,40 +28,40 @@ void expectFound (const std::string& source, const std::vector<Found>& expected)
 
 TEST (LiteralScanner, FindsTheTextsOfAllThreeCalls)
 {
-    expectFound ("auto a = tr (\"Install\");\n"
-                 "auto b = dorva::trFormat (\"Update to {0}\", { version });\n"
-                 "auto c = trPlural (products.size(), \"{0} product|{0} products\");\n",
-                 { { "tr", "Install", 1 }, { "trFormat", "Update to {0}", 2 }, { "trPlural", "{0} product|{0} products", 3 } });
+    ASSERT_NO_FATAL_FAILURE (expectFound ("auto a = tr (\"Install\");\n"
+                                          "auto b = dorva::trFormat (\"Update to {0}\", { version });\n"
+                                          "auto c = trPlural (products.size(), \"{0} product|{0} products\");\n",
+                                          { { "tr", "Install", 1 }, { "trFormat", "Update to {0}", 2 }, { "trPlural", "{0} product|{0} products", 3 } }));
 }
 
 TEST (LiteralScanner, JoinsAdjacentLiteralsAndFollowsCallsOverLines)
 {
-    expectFound ("x = tr (\"Offline. You see the library saved on this computer; \"\n"
-                 "        \"installed products keep working.\");\n"
-                 "y = trFormat (\n    \"Downloading {0} of {1}\",\n    { a, b });\n",
-                 { { "tr", "Offline. You see the library saved on this computer; installed products keep working.", 1 },
-                   { "trFormat", "Downloading {0} of {1}", 3 } });
+    ASSERT_NO_FATAL_FAILURE (expectFound ("x = tr (\"Offline. You see the library saved on this computer; \"\n"
+                                          "        \"installed products keep working.\");\n"
+                                          "y = trFormat (\n    \"Downloading {0} of {1}\",\n    { a, b });\n",
+                                          { { "tr", "Offline. You see the library saved on this computer; installed products keep working.", 1 },
+                                            { "trFormat", "Downloading {0} of {1}", 3 } }));
 }
 
 TEST (LiteralScanner, SkipsTheFirstArgumentOfTrPluralWhateverItHolds)
 {
-    expectFound ("trPlural (count (a, \"x\"), \"{0} installed|{0} installed\");\n"
-                 "trPlural (items[std::min (1, 2)], \"a|b\");\n"
-                 "trPlural (n, \"one|\" \"many\");\n",
-                 { { "trPlural", "{0} installed|{0} installed", 1 }, { "trPlural", "a|b", 2 }, { "trPlural", "one|many", 3 } });
+    ASSERT_NO_FATAL_FAILURE (expectFound ("trPlural (count (a, \"x\"), \"{0} installed|{0} installed\");\n"
+                                          "trPlural (items[std::min (1, 2)], \"a|b\");\n"
+                                          "trPlural (n, \"one|\" \"many\");\n",
+                                          { { "trPlural", "{0} installed|{0} installed", 1 }, { "trPlural", "a|b", 2 }, { "trPlural", "one|many", 3 } }));
 }
 
 TEST (LiteralScanner, IgnoresCommentsOtherLiteralsAndOtherFunctions)
 {
-    expectFound ("// tr (\"in a line comment\")\n"
-                 "/* tr (\"in a block\n comment\") */\n"
-                 "auto s = \"tr (\\\"inside a string\\\")\";\n"
-                 "auto c = '\"'; auto n = 1'000'000;\n"
-                 "str (\"no\"); attr (\"no\"); trace (\"no\"); object.tr (\"no\"); pointer->tr (\"no\");\n"
-                 "tr (variable); tr (\"a\" + more); trFormat (condition ? \"a\" : \"b\", {});\n"
-                 "juce::String tr (const char* englishText);\n"
-                 "tr (\"kept\");\n",
-                 { { "tr", "kept", 9 } });
+    ASSERT_NO_FATAL_FAILURE (expectFound ("// tr (\"in a line comment\")\n"
+                                          "/* tr (\"in a block\n comment\") */\n"
+                                          "auto s = \"tr (\\\"inside a string\\\")\";\n"
+                                          "auto c = '\"'; auto n = 1'000'000;\n"
+                                          "str (\"no\"); attr (\"no\"); trace (\"no\"); object.tr (\"no\"); pointer->tr (\"no\");\n"
+                                          "tr (variable); tr (\"a\" + more); trFormat (condition ? \"a\" : \"b\", {});\n"
+                                          "juce::String tr (const char* englishText);\n"
+                                          "tr (\"kept\");\n",
+                                          { { "tr", "kept", 9 } }));
 }
 
 TEST (LiteralScanner, DecodesEscapesRawStringsAndUtf8)
@@ -80,8 +80,8 @@ TEST (LiteralScanner, DecodesEscapesRawStringsAndUtf8)
 
 TEST (LiteralScanner, CountsLinesThroughRawStringsAndComments)
 {
-    expectFound ("auto a = R\"(one\ntwo\nthree)\";\n/*\n\n*/\ntr (\"five... no, seven\");\n",
-                 { { "tr", "five... no, seven", 7 } });
+    ASSERT_NO_FATAL_FAILURE (expectFound ("auto a = R\"(one\ntwo\nthree)\";\n/*\n\n*/\ntr (\"five... no, seven\");\n",
+                                          { { "tr", "five... no, seven", 7 } }));
 }
 
 TEST (LiteralScanner, MarksBytesThatAreNotUtf8)

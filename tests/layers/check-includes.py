@@ -31,7 +31,8 @@ RULES = [
     ("ui-system", "ui", r"\"(platform|app)/", "views never touch the system", "#include \"platform/Registry.h\""),
     ("ui-files", "ui", r"\"model/(Api|FileReplacement|Session|Library|DataFolders)\.h\"", "views never call the server or the files",
      "#include \"model/Api.h\""),
-    ("ui-jobs", "ui", r"\"install/(InstalledProducts|InstalledByDorva|SystemIntegration|ElevatedJob|JobFile|InstallerRunner)\.h\"",
+    # (install/InstalledProducts.h is allowed: the cards show its hasUpdate and standalonePath)
+    ("ui-jobs", "ui", r"\"install/(InstalledByDorva|SystemIntegration|ElevatedJob|JobFile|InstallerRunner)\.h\"",
      "views never scan, write or run jobs", "#include \"install/SystemIntegration.h\""),
 ]
 

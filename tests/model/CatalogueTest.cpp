@@ -1,4 +1,6 @@
 #include "model/Catalogue.h"
+#include "BuildConfig.h"
+#include "install/ValidationRules.h"
 #include "model/Account.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,7 @@ TEST (Catalogue, TextMembers)
 
 TEST (Catalogue, LatestProgramVersionAndCode)
 {
+    // "@" stands for the code this program was built with
     struct Case
     {
         const char* dorva;
@@ -218,36 +221,58 @@ TEST (Catalogue, LatestProgramVersionAndCode)
     };
 
     const Case cases[] = {
-        { R"({"version":"1.0.0.4","code":"orlvane-audio-manager"})", "", "orlvane-audio-manager" },
-        { R"({"version":"1.0.0"})", "", "" },
-        { R"({"version":"0.9.9"})", "", "" },
-        { R"({"version":""})", "", "" },
-        { R"({"version":"1.0.1"})", "1.0.1", "" },
-        { R"({"version":"1.0.0.5","code":"Manager"})", "1.0.0.5", "" },
-        { R"({"version":"2","code":""})", "2", "" },
-        { R"({"code":"mgr"})", "", "mgr" },
+        { R"({"version":"1.0.0.4","code":"@"})", "", "@" },
+        { R"({"version":"1.0.0","code":"@"})", "", "@" },
+        { R"({"version":"0.9.9","code":"@"})", "", "@" },
+        { R"({"version":"","code":"@"})", "", "@" },
+        { R"({"code":"@"})", "", "@" },
+        { R"({"version":"1.0.1","code":"@"})", "1.0.1", "@" },
+        { R"({"version":"1.0.0.5","code":"@"})", "1.0.0.5", "@" },
+        { R"({"version":"2","code":"@"})", "2", "@" },
+
+        // another code, or none, is no update of this program: the member is ignored as a whole
+        { R"({"version":"1.0.1"})", "", "" },
+        { R"({"version":"1.0.1","code":""})", "", "" },
+        { R"({"version":"1.0.1","code":"ember-drive"})", "", "" },
+        { R"({"version":"1.0.1","code":"@-x"})", "", "" },
+        { R"({"version":"1.0.1","code":" @"})", "", "" },
+        { R"({"version":"1.0.0.5","code":"Manager"})", "", "" },
+        { R"({"code":"mgr"})", "", "" },
         { R"("1.2.0")", "", "" },
         { "null", "", "" },
     };
 
+    const juce::String own (buildconfig::programCode);
+    ASSERT_TRUE (isValidProductCode (own));
+
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.dorva);
+        const auto dorva = juce::String (c.dorva).replace ("@", own);
+        SCOPED_TRACE (dorva);
         Catalogue catalogue;
         catalogue.latestDorvaVersion = "9.9.9";
         catalogue.dorvaCode = "old-code";
-        parseCatalogue (catalogue, json (juce::String (R"({"dorva":)") + c.dorva + "}"), {}, {});
+        parseCatalogue (catalogue, json (R"({"dorva":)" + dorva + "}"), {}, {});
         EXPECT_EQ (catalogue.latestDorvaVersion, c.latest);
-        EXPECT_EQ (catalogue.dorvaCode, c.code);
+        EXPECT_EQ (catalogue.dorvaCode, juce::String (c.code).replace ("@", own));
     }
+
+    // the upper-case form of the code is another code
+    Catalogue upper;
+    parseCatalogue (upper, json (R"({"dorva":{"version":"1.0.1","code":")" + own.toUpperCase() + "\"}}"), {}, {});
+    EXPECT_EQ (upper.dorvaCode, "");
+    EXPECT_EQ (upper.latestDorvaVersion, "");
 }
 
 TEST (Catalogue, EveryParseReplacesTheWholeState)
 {
     Catalogue catalogue;
-    const auto first = json (R"({"products":[{"code":"a"},{"code":"b"}],"dorva":{"version":"9.0","code":"m"},
+    const auto first = json (R"({"products":[{"code":"a"},{"code":"b"}],"dorva":{"version":"9.0","code":")"
+                             + juce::String (buildconfig::programCode) + R"("},
         "links":{"account":"https://x/account","support":"https://x/support"}})");
     parseCatalogue (catalogue, first, {}, {});
+    EXPECT_EQ (catalogue.latestDorvaVersion, "9.0");
+    EXPECT_EQ (catalogue.dorvaCode, buildconfig::programCode);
     EXPECT_EQ (codesOf (catalogue).joinIntoString (","), "a,b");
     EXPECT_EQ (catalogue.accountUrl, "https://x/account");
     EXPECT_EQ (catalogue.supportUrl, "https://x/support");

@@ -1,4 +1,3 @@
-#include "SavedFiles.h"
 
 #include "install/InstallFolders.h"
 #include "model/DataFolders.h"
@@ -13,8 +12,8 @@
 
 #include <optional>
 
-// The state files of the test prefix's user, with real data protection; every test puts the
-// files back as it found them.
+// The state files, with the real data protection of the test prefix's user, in data folders of
+// each test's own.
 namespace dorva
 {
 namespace
@@ -51,17 +50,12 @@ namespace
     class LocalState : public ::testing::Test
     {
     protected:
-        test::SavedFiles saved { { sessionFile(), libraryFile(), settingsFile(), locationsFile() },
-                                 { vendorRoamingFolder(), dataFolder() } };
-
         void SetUp() override
         {
+            // never the user's profile: the test main gives every test folders of its own
             ASSERT_NE (dataFolder(), juce::File());
-            ASSERT_TRUE (dataFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
-            ASSERT_TRUE (dataFolder().getFullPathName().endsWith ("\\Orlvane Audio\\Manager"));
-            sessionFile().deleteFile();
-            libraryFile().deleteFile();
-            settingsFile().deleteFile();
+            ASSERT_FALSE (dataFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)));
+            ASSERT_FALSE (sessionFile().exists() || libraryFile().exists() || settingsFile().exists());
         }
 
         static void writeRaw (const juce::File& file, const juce::MemoryBlock& bytes)
@@ -81,12 +75,20 @@ namespace
 
 TEST_F (LocalState, FoldersAreWhereTheyBelong)
 {
+    const auto testFolder = dataFolder().getParentDirectory().getParentDirectory().getParentDirectory();
     const auto roaming = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     const auto local = juce::File::getSpecialLocation (juce::File::windowsLocalAppData);
 
+    // without a data root, the user's profile (only looked at, nothing is written there)
+    setDataRoot ({});
     EXPECT_EQ (dataFolder(), roaming.getChildFile ("Orlvane Audio").getChildFile ("Manager"));
     EXPECT_EQ (localDataFolder(), local.getChildFile ("Orlvane Audio").getChildFile ("Manager"));
+    EXPECT_EQ (vendorRoamingFolder(), roaming.getChildFile ("Orlvane Audio"));
     EXPECT_NE (roaming, local);
+
+    setDataRoot (testFolder);
+    EXPECT_EQ (dataFolder(), testFolder.getChildFile ("Roaming\\Orlvane Audio\\Manager"));
+    EXPECT_EQ (localDataFolder(), testFolder.getChildFile ("Local\\Orlvane Audio\\Manager"));
     EXPECT_EQ (sessionFile().getParentDirectory(), dataFolder());
     EXPECT_EQ (libraryFile().getFileName(), "library.json");
     EXPECT_EQ (settingsFile().getFileName(), "settings.json");
@@ -152,7 +154,7 @@ TEST_F (LocalState, UnreadableSessionFilesGiveNoSessionAndStay)
         sessionFile().deleteFile();
 
         if (c.bytes.has_value())
-            writeRaw (sessionFile(), *c.bytes);
+            ASSERT_NO_FATAL_FAILURE (writeRaw (sessionFile(), *c.bytes));
 
         const auto s = loadSession();
         EXPECT_TRUE (s.isEmpty());
@@ -161,7 +163,7 @@ TEST_F (LocalState, UnreadableSessionFilesGiveNoSessionAndStay)
     }
 
     // protected for this program, but without the e-mail: the caller decides
-    writeRaw (sessionFile(), platform::protectForUser (utf8 (R"({"token":"oam_y"})"), "x", buildEntropy()).value_or (juce::MemoryBlock()));
+    ASSERT_NO_FATAL_FAILURE (writeRaw (sessionFile(), platform::protectForUser (utf8 (R"({"token":"oam_y"})"), "x", buildEntropy()).value_or (juce::MemoryBlock())));
     EXPECT_EQ (loadSession().token, "oam_y");
     EXPECT_EQ (loadSession().email, "");
 }
@@ -248,16 +250,16 @@ TEST_F (LocalState, DamagedSettingsGiveDefaults)
     for (const auto* text : texts)
     {
         SCOPED_TRACE (text);
-        writeRaw (settingsFile(), juce::MemoryBlock (text, std::strlen (text)));
+        ASSERT_NO_FATAL_FAILURE (writeRaw (settingsFile(), juce::MemoryBlock (text, std::strlen (text))));
         EXPECT_EQ (loadSettings(), Settings());
     }
 
     // a byte-order mark from an editor does not hide the settings
-    writeRaw (settingsFile(), utf8 (juce::String::fromUTF8 ("\xef\xbb\xbf") + R"({"language":"pl","launch_at_login":0})"));
+    ASSERT_NO_FATAL_FAILURE (writeRaw (settingsFile(), utf8 (juce::String::fromUTF8 ("\xef\xbb\xbf") + R"({"language":"pl","launch_at_login":0})")));
     EXPECT_EQ (loadSettings().language, "pl");
     EXPECT_FALSE (loadSettings().launchAtLogin);
 
-    writeRaw (settingsFile(), utf8 (R"({"language":"EN","launch_at_login":0,"welcomed":1})"));
+    ASSERT_NO_FATAL_FAILURE (writeRaw (settingsFile(), utf8 (R"({"language":"EN","launch_at_login":0,"welcomed":1})")));
     const auto s = loadSettings();
     EXPECT_EQ (s.language, "auto");
     EXPECT_FALSE (s.launchAtLogin);

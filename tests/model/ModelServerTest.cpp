@@ -1,11 +1,11 @@
 // The server client and the central model against the real reference server, under Wine.
 
-#include "SavedFiles.h"
 #include "ServerTestSupport.h"
 
 #include "install/InstallFolders.h"
 #include "model/Dorva.h"
 #include "model/Library.h"
+#include "model/ProgramConstants.h"
 #include "model/Session.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +16,18 @@ namespace
 {
     using namespace test;
 
-    const ServerUnderTest server { juce::File (ORLVANE_MODEL_SERVER_STATE) };
+    // ctest runs the slow idle-connection case on a server of its own, named here
+    const ServerUnderTest server { juce::File (juce::SystemStats::getEnvironmentVariable ("ORLVANE_SERVER_STATE", ORLVANE_MODEL_SERVER_STATE)) };
 
     juce::String apiBase() { return server.apiBase(); }
     void overrideAnswer (const juce::String& endpoint, juce::var parameters, int times = 1) { server.overrideAnswer (endpoint, parameters, times); }
     void clearOverrides() { server.clearOverrides(); }
 
-    /** The model's files in the test prefix are put back as they were after each test. */
+    /** Each test starts with data folders of its own (the test main gives them). */
     class ModelServer : public ::testing::Test
     {
     protected:
         void TearDown() override { clearOverrides(); }
-
-        test::SavedFiles saved { { settingsFile(), sessionFile(), libraryFile(), locationsFile() } };
 
         Dorva::Options options()
         {
@@ -74,7 +73,7 @@ TEST_F (ModelServer, ApiClassifiesTheServersAnswers)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        overrideAnswer ("catalog", c.override);
+        ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", c.override));
         const auto r = api.get ("catalog", { { "platform", "windows" } });
         EXPECT_EQ (r.status, c.status);
         EXPECT_EQ (r.error, c.error);
@@ -92,18 +91,18 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
 {
     Api api (apiBase());
 
-    overrideAnswer ("catalog", object ({ { "answer", "echo" } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "echo" } })));
     const auto anonymous = api.get ("catalog", { { "installed[a-b]", "1.0 beta" } });
     ASSERT_TRUE (anonymous.isSuccess()) << anonymous.error;
     const auto headers = anonymous.json["headers"];
     EXPECT_FALSE (headers.hasProperty ("Authorization"));
-    EXPECT_EQ (headers["X-Dorva-Version"].toString(), "1.0.0.4");
+    EXPECT_EQ (headers["X-Dorva-Version"].toString(), programVersion);
     EXPECT_EQ (headers["Accept"].toString(), "application/json");
     EXPECT_EQ (anonymous.json["method"].toString(), "GET");
     EXPECT_EQ (anonymous.json["query"]["installed[a-b]"].toString(), "1.0 beta");
 
     api.setToken ("oam_test");
-    overrideAnswer ("sign-out", object ({ { "answer", "echo" } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("sign-out", object ({ { "answer", "echo" } })));
     const auto withToken = api.post ("sign-out", object ({ { "b", 1 }, { "a", "x" } }));
     ASSERT_TRUE (withToken.isSuccess()) << withToken.error;
     EXPECT_EQ (withToken.json["headers"]["Authorization"].toString(), "Bearer oam_test");
@@ -115,7 +114,7 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     // token is by the time the request goes
     auto echoOfQueued = [&api]
     {
-        overrideAnswer ("catalog", object ({ { "answer", "echo" } }));
+        EXPECT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "echo" } })));
         juce::WaitableEvent queued;
         ApiResult echoed;
         bool done = false;
@@ -171,7 +170,7 @@ TEST_F (ModelServer, ApiRefusesAnswersNestedTooDeeplyOrLongerThanTheCap)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        overrideAnswer ("catalog", c.override);
+        ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", c.override));
         const auto r = api.get ("catalog", { { "platform", "windows" } });
         EXPECT_EQ (r.status, 200);
         EXPECT_EQ (r.isSuccess(), c.success) << r.error;
@@ -187,7 +186,7 @@ TEST_F (ModelServer, ApiRefusesAnswersNestedTooDeeplyOrLongerThanTheCap)
     // An answer of 64 MiB without a length that stops for 10 s after 2 MiB: the client has its
     // answer while the server still waits, as it stopped reading at the cap. (Wine's WinINet,
     // closing the connection, still takes in what has arrived without waiting for more.)
-    overrideAnswer ("catalog", object ({ { "answer", "large" }, { "bytes", 64 << 20 }, { "chunked", true }, { "stall_after", 2 * cap }, { "ms", 10000 } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "large" }, { "bytes", 64 << 20 }, { "chunked", true }, { "stall_after", 2 * cap }, { "ms", 10000 } })));
     EXPECT_EQ (api.get ("catalog").error, "bad_answer");
     EXPECT_EQ ((juce::int64) api.get ("test/state").json["streamed_bytes"], 2 * cap);
 }
@@ -196,11 +195,11 @@ TEST_F (ModelServer, ACatalogueNestedTooDeeplyLeavesTheModelAsItWas)
 {
     const auto email = uniqueEmail ("nested");
     Dorva model (options());
-    signIn (model, email);
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
     const auto products = model.getProducts().size();
     const auto savedAt = model.getSavedAt();
 
-    overrideAnswer ("catalog", object ({ { "answer", "nested" }, { "depth", 100000 } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "nested" }, { "depth", 100000 } })));
     model.refresh();
     ASSERT_TRUE (runUntil ([&]
                            { return model.getBusy() == 0; }));
@@ -230,7 +229,7 @@ TEST_F (ModelServer, DoneIsNeverCalledAfterShutdown)
     bool called = false;
     {
         Api api (apiBase());
-        overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1500 } }));
+        ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1500 } })));
         api.run ([] (const Api::Requests& requests)
                  { return requests.get ("catalog"); },
                  [&called] (const ApiResult&)
@@ -247,7 +246,7 @@ TEST_F (ModelServer, SignInRefreshAndSignOut)
     ASSERT_EQ (model.getState(), SignInState::signedOut);
 
     const auto email = uniqueEmail ("sign.in");
-    signIn (model, email);
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
 
     EXPECT_EQ (model.getState(), SignInState::signedIn);
     EXPECT_EQ (model.getAccount().email, email);
@@ -284,12 +283,12 @@ TEST_F (ModelServer, SigningInAgainWhileTheSignOutIsOnItsWayKeepsTheNewSession)
 {
     const auto email = uniqueEmail ("again");
     Dorva model (options());
-    signIn (model, email);
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
     const auto first = loadSession().token;
 
-    overrideAnswer ("sign-out", object ({ { "answer", "slow" }, { "ms", 3000 } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("sign-out", object ({ { "answer", "slow" }, { "ms", 3000 } })));
     model.signOut();
-    signIn (model, email);
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
     const auto second = loadSession().token;
     ASSERT_NE (second, first);
 
@@ -335,7 +334,7 @@ TEST_F (ModelServer, RestartWithoutTheServerShowsTheCachedLibrary)
     size_t productCount = 0;
     {
         Dorva model (options());
-        signIn (model, email);
+        ASSERT_NO_FATAL_FAILURE (signIn (model, email));
         productCount = model.getProducts().size();
     }
 
@@ -357,7 +356,7 @@ TEST_F (ModelServer, ARevokedSessionEndsWithOneErrorNotice)
 {
     const auto email = uniqueEmail ("revoked");
     Dorva model (options());
-    signIn (model, email);
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
 
     Api control (apiBase());
     ASSERT_TRUE (control.post ("test/revoke", object ({ { "email", email } })).isSuccess());
@@ -380,9 +379,9 @@ TEST_F (ModelServer, ARevokedSessionEndsWithOneErrorNotice)
 TEST_F (ModelServer, AnAnswerArrivingAfterSignOutIsNotApplied)
 {
     Dorva model (options());
-    signIn (model, uniqueEmail ("late"));
+    ASSERT_NO_FATAL_FAILURE (signIn (model, uniqueEmail ("late")));
 
-    overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1000 } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1000 } })));
     model.refresh();
     pump (100);
     model.signOut();
@@ -399,9 +398,9 @@ TEST_F (ModelServer, ACatalogueWithoutAccountKeepsThePreviousAccount)
 {
     const auto email = uniqueEmail ("keep");
     Dorva model (options());
-    signIn (model, email);
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
 
-    overrideAnswer ("account", object ({ { "answer", "error-500" } }));
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("account", object ({ { "answer", "error-500" } })));
     model.refresh();
     ASSERT_TRUE (runUntil ([&]
                            { return model.getBusy() == 0; }));
@@ -469,7 +468,7 @@ TEST_F (ModelServer, LinksLeaveTheProductCodeAndRefresh)
     }
 
     // a link while signed in also refreshes
-    signIn (model, uniqueEmail ("link"));
+    ASSERT_NO_FATAL_FAILURE (signIn (model, uniqueEmail ("link")));
     const auto before = model.getSavedAt();
     model.handleLink ("orlvane://product/x");
     EXPECT_EQ (model.getBusy(), 1);

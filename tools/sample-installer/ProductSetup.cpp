@@ -547,6 +547,7 @@ int WINAPI wWinMain (HINSTANCE, HINSTANCE, PWSTR, int)
     log.open (logPath);
     log.line (std::wstring (isUninstaller ? (switches.worker ? L"Background removal of " : L"Uninstaller of ") : L"Setup of ") + title + L" (" + code + L")");
     log.line (L"Command line: " + std::wstring (GetCommandLineW()));
+    logEnvironment (log);
 
     if (! switches.error.empty())
         return refuseArguments (switches, log);

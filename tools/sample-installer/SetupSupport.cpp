@@ -193,6 +193,36 @@ void Log::line (const std::wstring& text)
     WriteFile (file, bytes.data(), (DWORD) bytes.size(), &written, nullptr);
 }
 
+void logEnvironment (Log& log)
+{
+    for (const auto* name : { L"TEMP", L"TMP", L"PATH" })
+    {
+        std::vector<wchar_t> value (32768, 0);
+        const auto length = GetEnvironmentVariableW (name, value.data(), (DWORD) value.size());
+
+        if (length == 0 || length >= value.size())
+            log.line (L"Environment " + std::wstring (name) + L" is not set");
+        else
+            log.line (L"Environment " + std::wstring (name) + L"=" + std::wstring (value.data(), length));
+    }
+
+    std::wstring names;
+
+    if (auto* block = GetEnvironmentStringsW())
+    {
+        for (auto* entry = block; *entry != 0; entry += wcslen (entry) + 1)
+        {
+            const std::wstring text (entry);
+            const auto equals = text.find (L'=', 1);
+            names += L" " + text.substr (0, equals);
+        }
+
+        FreeEnvironmentStringsW (block);
+    }
+
+    log.line (L"Environment names:" + names);
+}
+
 void Log::close()
 {
     if (file != INVALID_HANDLE_VALUE)

@@ -81,6 +81,11 @@ private:
     HANDLE file = INVALID_HANDLE_VALUE;
 };
 
+/** Writes the TEMP, TMP and PATH this process got, each as "Environment NAME=value" (or
+    "Environment NAME is not set"), and the names of all its variables as "Environment names:"
+    followed by them, each after a blank: what its caller gave it, for tests to read back. */
+void logEnvironment (Log& log);
+
 //==============================================================================
 std::wstring ownExecutablePath();
 std::wstring fileNameOf (const std::wstring& path);

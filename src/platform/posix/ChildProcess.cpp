@@ -3,7 +3,7 @@
 namespace dorva::platform
 {
 // The native build only serves tests of the platform-free layers; it runs no installers.
-int runProcess (const juce::String&, const juce::String&, bool)
+int runProcess (const juce::String&, const juce::String&, bool, const Environment*)
 {
     return -1;
 }

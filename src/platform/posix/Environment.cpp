@@ -11,4 +11,10 @@ std::optional<juce::String> environmentVariable (const juce::String& name)
 
     return std::nullopt;
 }
+
+// The native build runs no installers and has no system environment of that kind.
+std::optional<Environment> systemEnvironment()
+{
+    return std::nullopt;
+}
 } // namespace dorva::platform

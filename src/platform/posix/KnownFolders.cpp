@@ -16,6 +16,7 @@ juce::String knownFolderPath (KnownFolder folder)
         case KnownFolder::programFiles:
         case KnownFolder::programFilesX86:
         case KnownFolder::system:
+        case KnownFolder::windows:
             break;
     }
 

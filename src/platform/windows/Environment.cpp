@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <userenv.h>
+
 #include <vector>
 
 namespace dorva::platform
@@ -31,5 +33,29 @@ std::optional<juce::String> environmentVariable (const juce::String& name)
     }
 
     return std::nullopt;
+}
+
+std::optional<Environment> systemEnvironment()
+{
+    void* block = nullptr;
+
+    // without a token: the system's variables only, none of this process's or the user's
+    if (! CreateEnvironmentBlock (&block, nullptr, FALSE) || block == nullptr)
+        return std::nullopt;
+
+    Environment result;
+
+    for (auto* entry = static_cast<const wchar_t*> (block); *entry != 0; entry += wcslen (entry) + 1)
+    {
+        const juce::String text (entry);
+        // a name may itself begin with "=" (the hidden per-drive folders)
+        const auto equals = text.indexOfChar (1, '=');
+
+        if (equals > 0)
+            result.push_back ({ text.substring (0, equals), text.substring (equals + 1) });
+    }
+
+    DestroyEnvironmentBlock (block);
+    return result;
 }
 } // namespace dorva::platform

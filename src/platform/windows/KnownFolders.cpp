@@ -30,6 +30,9 @@ juce::String knownFolderPath (KnownFolder folder)
         case KnownFolder::system:
             id = &FOLDERID_System;
             break;
+        case KnownFolder::windows:
+            id = &FOLDERID_Windows;
+            break;
     }
 
     PWSTR path = nullptr;

@@ -318,7 +318,7 @@ namespace
 
             SCOPED_TRACE (i.fileName.toStdString());
             EXPECT_EQ (install (i), (unsigned long) i.exitCode);
-            expectInstalled (i, standardVst3());
+            ASSERT_NO_FATAL_FAILURE (expectInstalled (i, standardVst3()));
 
             EXPECT_EQ (uninstall (i), 0ul);
             expectGone (i, standardVst3());
@@ -332,11 +332,11 @@ namespace
         const auto ownFolder = work.getChildFile ("My Plug-ins");
 
         ASSERT_EQ (install (older, " /VST3DIR=\"" + ownFolder.getFullPathName() + "\""), 0ul);
-        expectInstalled (older, ownFolder);
+        ASSERT_NO_FATAL_FAILURE (expectInstalled (older, ownFolder));
         EXPECT_FALSE (componentOf (older, standardVst3()).exists()) << "a given VST3 folder replaces the standard one";
 
         ASSERT_EQ (install (newer), 0ul);
-        expectInstalled (newer, standardVst3());
+        ASSERT_NO_FATAL_FAILURE (expectInstalled (newer, standardVst3()));
         EXPECT_TRUE (componentOf (older, ownFolder).existsAsFile());
 
         EXPECT_EQ (uninstall (newer), 0ul);
@@ -375,7 +375,7 @@ namespace
         ASSERT_TRUE (first.isRunning()) << "the slow setup ended before the second one could start";
         EXPECT_EQ (runToEnd (prepareInstall (i), wide (work.getChildFile ("stage").getFullPathName())), 1618ul);
         EXPECT_EQ (first.waitForExit (60000), 0ul);
-        expectInstalled (i, standardVst3());
+        ASSERT_NO_FATAL_FAILURE (expectInstalled (i, standardVst3()));
     }
 
     TEST_F (SampleInstallerTest, ADelayedUninstallerEndsAtOnceAndRemovesTheProductAfterwards)

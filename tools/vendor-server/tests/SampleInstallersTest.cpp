@@ -192,7 +192,7 @@ TEST_F (ServedInstallers, TheNewestOrdinaryVersionOfEachProductIsItsRelease)
         const auto bytes = builtFile (o.fileName);
         EXPECT_EQ ((*p)["release"]["version"], o.version);
         EXPECT_EQ ((*p)["release"]["file"], (Json { { "name", o.fileName }, { "sha256", sha256Hex (bytes) }, { "size", (std::int64_t) bytes.size() } }));
-        expectServed (token, o.product, o.version, o.fileName, bytes);
+        ASSERT_NO_FATAL_FAILURE (expectServed (token, o.product, o.version, o.fileName, bytes));
     }
 
     // the texts of the catalogue stay with the version they were written for
@@ -204,11 +204,11 @@ TEST_F (ServedInstallers, TheNewestOrdinaryVersionOfEachProductIsItsRelease)
     const auto* vela = product (c, "vela-synth");
     ASSERT_NE (vela, nullptr);
     EXPECT_EQ ((*vela)["release"]["file"]["name"], "Vela-1.0.0-Setup.exe");
-    expectServed (token, "vela-synth", "1.0.0", "Vela-1.0.0-Setup.exe", readFile (data + "/files/Vela-1.0.0-Setup.exe"));
+    ASSERT_NO_FATAL_FAILURE (expectServed (token, "vela-synth", "1.0.0", "Vela-1.0.0-Setup.exe", readFile (data + "/files/Vela-1.0.0-Setup.exe")));
 
     // the program's own newest installer is offered for the self-update and downloadable by its code
     EXPECT_EQ (c["dorva"], (Json { { "version", "1.0.0.5" }, { "code", manager } }));
-    expectServed (token, manager, "1.0.0.5", "OrlvaneAudioManager-1.0.0.5-Setup.exe", builtFile ("OrlvaneAudioManager-1.0.0.5-Setup.exe"));
+    ASSERT_NO_FATAL_FAILURE (expectServed (token, manager, "1.0.0.5", "OrlvaneAudioManager-1.0.0.5-Setup.exe", builtFile ("OrlvaneAudioManager-1.0.0.5-Setup.exe")));
 
     // test products stay out of the catalogue, the downloads and the files
     EXPECT_EQ (product (c, "test-restart-needed"), nullptr);
@@ -226,12 +226,11 @@ TEST_F (ServedInstallers, OlderVersionsAreServedAndOfferedWhenATestAsks)
     ASSERT_TRUE (startServer()) << server.output();
     const auto token = signIn();
 
-    for (const auto* name : { "AuroraReverb-2.0.0-Setup.exe", "LoomStudio-5.9.0-Setup.exe", "OrlvaneAudioManager-1.0.0.4-Setup.exe" })
-    {
-        const auto file = server.get ("/files/" + std::string (name));
-        EXPECT_EQ (file.status, 200) << name;
-        EXPECT_TRUE (file.body == builtFile (name)) << name;
-    }
+    // an older version's file is served only once it is offered, through the download's address
+    EXPECT_EQ (server.get ("/files/LoomStudio-5.9.0-Setup.exe").status, 403);
+    ASSERT_EQ (offer ("loom-studio", "5.9.0").status, 200);
+    expectServed (token, "loom-studio", "5.9.0", "LoomStudio-5.9.0-Setup.exe", builtFile ("LoomStudio-5.9.0-Setup.exe"));
+    ASSERT_EQ (offer ("loom-studio", "").status, 200);
 
     ASSERT_EQ (offer ("aurora-reverb", "2.0.0").status, 200);
     ASSERT_EQ (offer (manager, "1.0.0.4").status, 200);
@@ -240,8 +239,8 @@ TEST_F (ServedInstallers, OlderVersionsAreServedAndOfferedWhenATestAsks)
     EXPECT_EQ ((*product (c, "aurora-reverb"))["release"]["file"]["name"], "AuroraReverb-2.0.0-Setup.exe");
     EXPECT_EQ ((*product (c, "loom-studio"))["release"]["version"], "5.10.0") << "only the product asked for changes";
     EXPECT_EQ (c["dorva"]["version"], "1.0.0.4");
-    expectServed (token, "aurora-reverb", "2.0.0", "AuroraReverb-2.0.0-Setup.exe", builtFile ("AuroraReverb-2.0.0-Setup.exe"));
-    expectServed (token, manager, "1.0.0.4", "OrlvaneAudioManager-1.0.0.4-Setup.exe", builtFile ("OrlvaneAudioManager-1.0.0.4-Setup.exe"));
+    ASSERT_NO_FATAL_FAILURE (expectServed (token, "aurora-reverb", "2.0.0", "AuroraReverb-2.0.0-Setup.exe", builtFile ("AuroraReverb-2.0.0-Setup.exe")));
+    ASSERT_NO_FATAL_FAILURE (expectServed (token, manager, "1.0.0.4", "OrlvaneAudioManager-1.0.0.4-Setup.exe", builtFile ("OrlvaneAudioManager-1.0.0.4-Setup.exe")));
     EXPECT_EQ (server.get (api + "test/state").json["offers"], (Json { { "aurora-reverb", "2.0.0" }, { manager, "1.0.0.4" } }));
 
     struct Refused
@@ -288,17 +287,28 @@ TEST_F (ServedInstallers, TestProductsOnlyWithTheirSwitch)
     const auto picture = server.get ((*p)["image"].get<std::string>().substr (server.origin().size()));
     EXPECT_EQ (picture.status, 200);
     EXPECT_EQ (picture.body.substr (0, 4), "\x89PNG");
-    expectServed (token, "test-restart-needed", "1.0.0", "TestRestartNeeded-1.0.0-Setup.exe", builtFile ("TestRestartNeeded-1.0.0-Setup.exe"));
+    ASSERT_NO_FATAL_FAILURE (expectServed (token, "test-restart-needed", "1.0.0", "TestRestartNeeded-1.0.0-Setup.exe", builtFile ("TestRestartNeeded-1.0.0-Setup.exe")));
 
     // the test build of the program is not offered by itself, only when a test asks
     EXPECT_EQ (c["dorva"]["version"], "1.0.0.5");
     ASSERT_EQ (offer (manager, "1.0.0.9").status, 200);
     EXPECT_EQ (catalog (token)["dorva"]["version"], "1.0.0.9");
-    expectServed (token, manager, "1.0.0.9", "OrlvaneAudioManager-1.0.0.9-Test-Setup.exe", builtFile ("OrlvaneAudioManager-1.0.0.9-Test-Setup.exe"));
+    ASSERT_NO_FATAL_FAILURE (expectServed (token, manager, "1.0.0.9", "OrlvaneAudioManager-1.0.0.9-Test-Setup.exe", builtFile ("OrlvaneAudioManager-1.0.0.9-Test-Setup.exe")));
 
     // the ordinary products are as without the switch
     EXPECT_EQ ((*product (c, "aurora-reverb"))["release"]["version"], "2.1.0");
-    EXPECT_EQ (c["products"].size(), 8u) << "the demo's seven for an ordinary account and one test product";
+    std::ifstream in (data + "/catalog.json");
+    const auto defined = Json::parse (in);
+    size_t ordinary = 0, tests = 0;
+
+    for (const auto& d : defined["products"])
+        ordinary += d.value ("status", "") == "hidden" ? 0 : 1;
+
+    for (const auto& offered : c["products"])
+        tests += offered["category"]["key"] == "tests" ? 1 : 0;
+
+    EXPECT_GT (tests, 0u);
+    EXPECT_EQ (c["products"].size(), ordinary + tests) << "the catalogue's own products for an ordinary account, and the test products";
 
     if (! ORLVANE_BUILD_KEY_IS_PROGRAMS)
         GTEST_SKIP() << "this build compiles in another release key than the demo folder's, so the signatures were not checked";
@@ -318,7 +328,7 @@ TEST_F (ServedInstallers, EachStartServesAndSignsTheFilesAsTheyAreNow)
     ASSERT_TRUE (startServer()) << server.output();
     auto token = signIn();
     EXPECT_EQ ((*product (catalog (token), "tidal-delay"))["release"]["file"]["sha256"], sha256Hex (rebuilt));
-    expectServed (token, "tidal-delay", "3.0.1", name, rebuilt);
+    ASSERT_NO_FATAL_FAILURE (expectServed (token, "tidal-delay", "3.0.1", name, rebuilt));
     ASSERT_EQ (server.stop(), 0);
 
     // without the list the same folder has the catalogue's own releases again
