@@ -34,6 +34,13 @@ orlvane_juce_library(orlvane_juce
   MODULES juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_cryptography
           juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra)
 
+if(ORLVANE_SANITIZE)
+  # JUCE 7.0.5's GIF reader copies the two bytes before its block buffer on the first block (an
+  # index of -2 into a member array, inside the same object; the bits it reads there are skipped).
+  # It is not our code to mend: the bounds check stays on for everything but JUCE.
+  target_compile_options(orlvane_juce PRIVATE -fno-sanitize=bounds)
+endif()
+
 if(WIN32)
   # Debian's JUCE builds without its bundled zlib, libpng and libjpeg.
   # the script returns at once when its cache is complete

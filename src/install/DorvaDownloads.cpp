@@ -93,12 +93,16 @@ void Dorva::downloadProgressed (const juce::String& code, int downloadId, juce::
 
 const Task* Dorva::findTask (const juce::String& code) const
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto t = tasks.find (code);
     return t == tasks.end() ? nullptr : &t->second;
 }
 
 void Dorva::install (const juce::String& code)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto* product = findProduct (code);
 
     if (product == nullptr || ! product->release.has_value() || product->status == "coming-soon")
@@ -116,6 +120,8 @@ void Dorva::install (const juce::String& code)
 
 void Dorva::updateAll()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // install() only touches the tasks, so the list stays as it is while it is walked
     for (const auto& product : catalogue.products)
         if (hasUpdate (product))
@@ -129,8 +135,8 @@ void Dorva::beginDownload (const juce::String& code)
     body.getDynamicObject()->setProperty ("platform", platformName);
 
     // the client's alive flag guards the done function; the work only talks to the client
-    api.run ([this, body]
-             { return api.post ("download", body); },
+    api.run ([body] (const Api::Requests& requests)
+             { return requests.post ("download", body); },
              [this, code] (const ApiResult& result)
              { downloadAnswered (code, result); });
 }
@@ -292,6 +298,8 @@ void Dorva::failTask (const juce::String& code, const juce::String& message)
 
 void Dorva::cancel (const juce::String& code)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto t = tasks.find (code);
 
     if (t == tasks.end() || t->second.state == TaskState::installing || t->second.state == TaskState::uninstalling)

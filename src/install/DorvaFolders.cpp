@@ -47,6 +47,8 @@ namespace
 
 bool Dorva::chooseOrlvaneFolder (const juce::File& chosen)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto target = chosen.getFileName().equalsIgnoreCase (vendorFolderName) ? chosen : chosen.getChildFile (vendorFolderName);
 
     if (! canWriteTo (target))
@@ -62,6 +64,8 @@ bool Dorva::chooseOrlvaneFolder (const juce::File& chosen)
 
 void Dorva::chooseVst3Folder (const juce::File& chosen)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // the installers look for the standard folder themselves; only another one is passed on
     settings.vst3Folder = sameWindowsPath (chosen, defaultVst3Folder()) ? juce::String() : chosen.getFullPathName();
     settingsChanged();

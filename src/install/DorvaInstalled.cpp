@@ -31,6 +31,8 @@ namespace
 
 bool Dorva::refreshInstalled()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto scanned = scanInstalled();
     const auto changed = ! sameProducts (scanned, installed);
 
@@ -42,6 +44,8 @@ bool Dorva::refreshInstalled()
 
 void Dorva::openApp (const juce::String& code)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto* product = findProduct (code);
 
     if (product == nullptr || ! product->installed.has_value())

@@ -19,6 +19,8 @@ namespace
 
 void Dorva::uninstall (const juce::String& code)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto* product = findProduct (code);
 
     if (product == nullptr || ! product->installed.has_value())

@@ -11,6 +11,8 @@ namespace dorva
 {
 void Dorva::updateDorva()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto& code = catalogue.dorvaCode;
 
     if (catalogue.latestDorvaVersion.isEmpty() || code.isEmpty())

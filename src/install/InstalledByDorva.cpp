@@ -2,6 +2,7 @@
 
 #include "model/DataFolders.h"
 #include "model/FileReplacement.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 
 namespace dorva
@@ -20,7 +21,7 @@ void readInstalledByDorva (InstalledHashes& hashes, const juce::String& text)
     if (! trimmed.startsWithChar ('{') || ! trimmed.endsWithChar ('}'))
         return;
 
-    const auto json = juce::JSON::parse (trimmed);
+    const auto json = parseJson (trimmed);
 
     if (auto* object = json.getDynamicObject())
         for (const auto& member : object->getProperties())

@@ -2,6 +2,7 @@
 
 #include "install/InstallFolders.h"
 #include "install/ValidationRules.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 #include "platform/FileOwner.h"
 #include "platform/KnownFolders.h"
@@ -69,9 +70,13 @@ juce::String normalisedFilePath (const juce::String& path)
     const bool network = slashed.startsWith ("\\\\") && slashed[2] != '\\' && slashed[2] != 0;
     const bool rooted = ! network && slashed.startsWithChar ('\\');
 
+    // the empty pieces of doubled separators left out in one pass: removing them one by one
+    // moves the pieces after each, which a hostile path of many separators makes quadratic
     juce::StringArray given;
-    given.addTokens (slashed, "\\", {});
-    given.removeEmptyStrings (false);
+
+    for (const auto& piece : juce::StringArray::fromTokens (slashed, "\\", {}))
+        if (piece.isNotEmpty())
+            given.add (piece);
 
     const bool drive = ! network && ! rooted && ! given.isEmpty() && isDrive (given[0]);
     const int anchored = network ? 2 : (drive ? 1 : 0);
@@ -153,7 +158,7 @@ InstalledProduct parseInstalledRecord (const juce::String& text, const juce::Str
     if (! trimmed.startsWithChar ('{') || ! trimmed.endsWithChar ('}'))
         return record;
 
-    const auto json = juce::JSON::parse (trimmed);
+    const auto json = parseJson (trimmed);
 
     if (! isJsonObject (json))
         return record;

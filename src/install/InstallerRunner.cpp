@@ -10,6 +10,7 @@
 #include "install/ValidationRules.h"
 #include "install/WorkFolder.h"
 #include "install/crypto/Sha256.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 #include "model/ProgramConstants.h"
 #include "platform/ChildProcess.h"
@@ -287,7 +288,7 @@ int runInstallers (const juce::String& jobPath, const juce::String& workFolderNa
     if (! text.has_value())
         return 2;
 
-    const auto job = juce::JSON::parse (*text);
+    const auto job = parseJson (*text);
     const auto* items = job.getProperty ("items", {}).getArray();
 
     if (! isJsonObject (job) || items == nullptr || items->size() > maxJobItems || ! isValidJobId (jsonText (job, "id")))

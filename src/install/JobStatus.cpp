@@ -3,6 +3,7 @@
 #include "install/JobFile.h"
 #include "model/FileReplacement.h"
 #include "model/JsonNumbers.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 
 namespace dorva
@@ -37,7 +38,7 @@ bool writeStatus (const juce::File& statusFile, int current, const std::vector<i
 
 std::optional<JobStatus> parseJobStatus (const juce::String& text)
 {
-    const auto json = juce::JSON::parse (text);
+    const auto json = parseJson (text);
 
     if (! isJsonObject (json))
         return std::nullopt;

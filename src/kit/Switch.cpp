@@ -7,7 +7,7 @@ namespace orlvane::ui
 {
 
 Switch::Switch()
-    : KeyedButton ({})
+    : KeyedButton (juce::String())
 {
     setClickingTogglesState (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -2,8 +2,11 @@
 
 #include "BuildConfig.h"
 #include "install/ValidationRules.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 #include "model/ProgramConstants.h"
+
+#include <optional>
 
 namespace dorva
 {
@@ -15,6 +18,29 @@ namespace
     juce::String httpStatusText (int status)
     {
         return "HTTP " + juce::String (status);
+    }
+
+    /** The answer's body, or nothing when it is longer than maxAnswerBytes: reading stops there. */
+    std::optional<juce::String> readBody (juce::WebInputStream& stream)
+    {
+        if (stream.getTotalLength() > (juce::int64) Api::maxAnswerBytes)
+            return std::nullopt;
+
+        juce::MemoryOutputStream bytes;
+        char buffer[16384];
+
+        for (;;)
+        {
+            const auto n = stream.read (buffer, (int) sizeof (buffer));
+
+            if (n <= 0)
+                return bytes.toString();
+
+            if (bytes.getDataSize() + (size_t) n > Api::maxAnswerBytes)
+                return std::nullopt;
+
+            bytes.write (buffer, (size_t) n);
+        }
     }
 
 } // namespace
@@ -37,7 +63,7 @@ ApiResult classifyAnswer (bool connected, int status, const juce::String& body)
         return result;
     }
 
-    result.json = juce::JSON::parse (body);
+    result.json = parseJson (body);
 
     if (! isJsonObject (result.json))
     {
@@ -74,14 +100,37 @@ Api::~Api()
     shutdown();
 }
 
+Api::Requests::Requests (Api& client, juce::String token)
+    : api (client)
+    , bearer (std::move (token))
+{
+}
+
+ApiResult Api::Requests::get (const juce::String& path, const Parameters& parameters) const
+{
+    auto url = api.addressOf (path);
+
+    for (const auto& [name, value] : parameters)
+        url = url.withParameter (name, value);
+
+    return api.request (url, false, bearer);
+}
+
+ApiResult Api::Requests::post (const juce::String& path, const juce::var& body) const
+{
+    const auto text = juce::JSON::toString (body, true, 15);
+    return api.request (api.addressOf (path).withPOSTData (text), true, bearer);
+}
+
 void Api::run (Work work, Done done)
 {
-    pool.addJob ([flag = alive, work = std::move (work), done = std::move (done)]
+    // taken here, on the message thread, not when a worker gets to the job
+    pool.addJob ([this, flag = alive, queuedToken = token(), work = std::move (work), done = std::move (done)]
                  {
                      if (! flag->load())
                          return;
 
-                     auto result = work();
+                     auto result = work (Requests (*this, queuedToken));
 
                      postIfAlive (flag, [result = std::move (result), done]
                                   {
@@ -92,18 +141,17 @@ void Api::run (Work work, Done done)
 
 ApiResult Api::get (const juce::String& path, const Parameters& parameters)
 {
-    auto url = juce::URL (base + "/" + path);
-
-    for (const auto& [name, value] : parameters)
-        url = url.withParameter (name, value);
-
-    return request (url, false);
+    return Requests (*this, token()).get (path, parameters);
 }
 
 ApiResult Api::post (const juce::String& path, const juce::var& body)
 {
-    const auto text = juce::JSON::toString (body, true, 15);
-    return request (juce::URL (base + "/" + path).withPOSTData (text), true);
+    return Requests (*this, token()).post (path, body);
+}
+
+juce::URL Api::addressOf (const juce::String& path) const
+{
+    return juce::URL (base + "/" + path);
 }
 
 void Api::setToken (const juce::String& newToken)
@@ -118,7 +166,7 @@ juce::String Api::token() const
     return bearerToken;
 }
 
-ApiResult Api::request (const juce::URL& url, bool isPost)
+ApiResult Api::request (const juce::URL& url, bool isPost, const juce::String& bearer)
 {
     if (stopping.load())
         return classifyAnswer (false, 0, {});
@@ -139,7 +187,7 @@ ApiResult Api::request (const juce::URL& url, bool isPost)
     if (isPost)
         headers << "Content-Type: application/json\r\n";
 
-    if (const auto bearer = token(); bearer.isNotEmpty())
+    if (bearer.isNotEmpty())
         headers << "Authorization: Bearer " << bearer << "\r\n";
 
     juce::WebInputStream stream (url, isPost);
@@ -160,7 +208,8 @@ ApiResult Api::request (const juce::URL& url, bool isPost)
     {
         connected = true;
         status = stream.getStatusCode();
-        body = stream.readEntireStreamAsString();
+        // too long an answer is classified as one without a body
+        body = readBody (stream).value_or (juce::String());
     }
 
     {

@@ -38,17 +38,40 @@ class Api
 {
 public:
     using Parameters = std::vector<std::pair<juce::String, juce::String>>;
-    using Work = std::function<ApiResult()>;
+
+    /** The longest answer body read: far above any catalogue (some 700 bytes a product). A
+        longer one is left unread and is a "bad_answer". */
+    static constexpr size_t maxAnswerBytes = 1048576;
+
+    /** The requests of one piece of queued work: all of them carry the token that the work
+        was queued with, whatever the client's token has become since, so that work of one
+        session never speaks for the next. Blocking; for the worker threads. */
+    class Requests
+    {
+    public:
+        ApiResult get (const juce::String& path, const Parameters& parameters = {}) const;
+        ApiResult post (const juce::String& path, const juce::var& body) const;
+
+    private:
+        friend class Api;
+        Requests (Api& client, juce::String token);
+
+        Api& api;
+        const juce::String bearer;
+    };
+
+    using Work = std::function<ApiResult (const Requests&)>;
     using Done = std::function<void (const ApiResult&)>;
 
     explicit Api (juce::String baseAddress = defaultApiBaseAddress());
     ~Api();
 
-    /** Runs work on a worker thread and hands its result to done on the message thread, unless
-        the client was shut down in between. Call on the message thread. */
+    /** Runs work on a worker thread, its requests carrying the client's token of now, and hands
+        its result to done on the message thread, unless the client was shut down in between.
+        Call on the message thread. */
     void run (Work work, Done done);
 
-    /** Blocking requests, for work functions on the worker threads. */
+    /** Blocking requests with the client's token of the moment. */
     ApiResult get (const juce::String& path, const Parameters& parameters = {});
     ApiResult post (const juce::String& path, const juce::var& body);
 
@@ -61,7 +84,8 @@ public:
     const juce::String& baseAddress() const { return base; }
 
 private:
-    ApiResult request (const juce::URL& url, bool isPost);
+    ApiResult request (const juce::URL& url, bool isPost, const juce::String& bearer);
+    juce::URL addressOf (const juce::String& path) const;
 
     const juce::String base;
 

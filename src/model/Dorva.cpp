@@ -7,6 +7,7 @@
 #include "install/SystemIntegration.h"
 #include "install/ValidationRules.h"
 #include "l10n/Translations.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 #include "model/Library.h"
 #include "model/MachineIdentity.h"
@@ -47,6 +48,8 @@ Dorva::Dorva (Options opts)
     : options (std::move (opts))
     , api (options.apiBaseAddress)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     settings = loadSettings();
     setLanguage (settings.language);
 
@@ -62,7 +65,7 @@ Dorva::Dorva (Options opts)
         account.email = session.email;
         state = SignInState::signedIn;
 
-        const auto cached = juce::JSON::parse (libraryFile().loadFileAsString());
+        const auto cached = parseJson (libraryFile().loadFileAsString());
 
         if (isJsonObject (cached))
         {
@@ -79,6 +82,8 @@ Dorva::Dorva (Options opts)
 
 Dorva::~Dorva()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     stopTimer();
     alive->store (false);
     downloads.clear();
@@ -100,14 +105,16 @@ double Dorva::milliseconds() const
 
 void Dorva::requestCode (const juce::String& email, std::function<void (const ApiResult&)> callback)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto trimmed = email.trim();
 
     auto body = newObject();
     setMember (body, "email", trimmed);
     setMember (body, "lang", currentLanguage());
 
-    api.run ([this, body]
-             { return api.post ("code", body); },
+    api.run ([body] (const Api::Requests& requests)
+             { return requests.post ("code", body); },
              [this, trimmed, callback] (const ApiResult& result)
              {
                  online = result.error != "network";
@@ -127,6 +134,8 @@ void Dorva::requestCode (const juce::String& email, std::function<void (const Ap
 
 void Dorva::signIn (const juce::String& email, const juce::String& code, std::function<void (const ApiResult&)> callback)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto body = newObject();
     setMember (body, "machine", machineId);
     setMember (body, "machine_name", computerName());
@@ -136,10 +145,10 @@ void Dorva::signIn (const juce::String& email, const juce::String& code, std::fu
     setMember (body, "app_version", programVersion);
     setMember (body, "lang", currentLanguage());
 
-    api.run ([this, body]
-             {
-                 api.setToken ({});
-                 return api.post ("sign-in", body); },
+    // no earlier session's token goes with it (taken by the request as it is queued)
+    api.setToken ({});
+    api.run ([body] (const Api::Requests& requests)
+             { return requests.post ("sign-in", body); },
              [this, callback] (const ApiResult& result)
              {
                  online = result.error != "network";
@@ -166,15 +175,15 @@ void Dorva::signIn (const juce::String& email, const juce::String& code, std::fu
 
 void Dorva::signOut()
 {
-    const auto token = api.token();
+    JUCE_ASSERT_MESSAGE_THREAD
 
-    api.run ([this, token]
-             {
-                 api.setToken (token);
-                 auto result = api.post ("sign-out", newObject());
-                 api.setToken ({});
-                 return result; },
+    // The server is told with this session's token, which the request took when it was
+    // queued; the client forgets it here and now, as a late clear in the background would
+    // erase the token of a session signed in meanwhile.
+    api.run ([] (const Api::Requests& requests)
+             { return requests.post ("sign-out", newObject()); },
              nullptr);
+    api.setToken ({});
 
     clearSession();
     state = SignInState::signedOut;
@@ -198,6 +207,8 @@ void Dorva::endSession()
 
 void Dorva::refresh()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (state != SignInState::signedIn)
         return;
 
@@ -209,13 +220,13 @@ void Dorva::refresh()
         if (record.source != InstalledSource::manifest && record.version.isNotEmpty())
             parameters.emplace_back ("installed[" + code + "]", record.version);
 
-    api.run ([this, parameters]
+    api.run ([parameters] (const Api::Requests& requests)
              {
-                 auto result = api.get ("catalog", parameters);
+                 auto result = requests.get ("catalog", parameters);
 
                  if (result.isSuccess())
                  {
-                     const auto accountResult = api.get ("account");
+                     const auto accountResult = requests.get ("account");
 
                      if (accountResult.isSuccess())
                          setMember (result.json, "_account", accountResult.json["account"]);
@@ -286,6 +297,8 @@ void Dorva::timerCallback()
 
 void Dorva::setWindowShown (bool shown)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto wasShown = windowShown;
     windowShown = shown;
 
@@ -295,6 +308,8 @@ void Dorva::setWindowShown (bool shown)
 
 void Dorva::notify (const juce::String& text, bool isError)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     notices.push_back ({ nextNoticeId++, text, isError, milliseconds() });
 
     if (notices.size() > maxNotices)
@@ -306,6 +321,8 @@ void Dorva::notify (const juce::String& text, bool isError)
 
 void Dorva::dismissNotice (int id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     notices.erase (std::remove_if (notices.begin(), notices.end(), [id] (const Notice& n)
                                    { return n.id == id; }),
                    notices.end());
@@ -339,6 +356,8 @@ juce::String Dorva::failureMessage (const ApiResult& result)
 
 void Dorva::settingsChanged()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     saveSettings (settings);
     setLanguage (settings.language);
     setLaunchAtLogin (settings.launchAtLogin);
@@ -347,6 +366,8 @@ void Dorva::settingsChanged()
 
 void Dorva::handleLink (const juce::String& link)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto start = link.indexOfIgnoreCase (linkSchemePrefix);
     auto rest = start < 0 ? juce::String() : link.substring (start + juce::String (linkSchemePrefix).length());
     rest = rest.trimCharactersAtEnd ("/");
@@ -367,11 +388,15 @@ void Dorva::handleLink (const juce::String& link)
 
 juce::String Dorva::takePendingProduct()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     return std::exchange (pendingProduct, {});
 }
 
 bool Dorva::openUrl (const juce::String& address)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (! isVendorUrl (address))
         return false;
 
@@ -383,11 +408,15 @@ bool Dorva::openUrl (const juce::String& address)
 
 void Dorva::openAccountPage()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     openUrl (catalogue.accountUrl.isNotEmpty() ? catalogue.accountUrl : juce::String (buildconfig::webOrigin) + "/account");
 }
 
 void Dorva::openProductPage (const juce::String& code)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (const auto* product = findProduct (code))
         openUrl (product->url);
 }

@@ -2,6 +2,7 @@
 
 #include "model/DataFolders.h"
 #include "model/FileReplacement.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 #include "model/Library.h"
 #include "platform/DataProtection.h"
@@ -41,7 +42,7 @@ juce::String sessionJson (const Session& session)
 
 Session parseSession (const juce::String& text)
 {
-    const auto json = juce::JSON::parse (text);
+    const auto json = parseJson (text);
 
     if (! isJsonObject (json))
         return {};

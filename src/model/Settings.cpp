@@ -3,6 +3,7 @@
 #include "install/InstallFolders.h"
 #include "model/DataFolders.h"
 #include "model/FileReplacement.h"
+#include "model/JsonParse.h"
 #include "model/JsonText.h"
 
 namespace dorva
@@ -26,7 +27,7 @@ juce::File settingsFile()
 Settings parseSettings (const juce::String& text)
 {
     Settings s;
-    const auto json = juce::JSON::parse (text);
+    const auto json = parseJson (text);
 
     if (! isJsonObject (json))
         return s;

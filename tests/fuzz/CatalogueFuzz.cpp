@@ -1,17 +1,21 @@
 #include "install/ValidationRules.h"
 #include "model/Account.h"
+#include "model/Api.h"
 #include "model/Catalogue.h"
+#include "model/JsonText.h"
 #include "model/ProgramConstants.h"
 #include "model/Session.h"
 #include "model/Settings.h"
 
 #include "FuzzInput.h"
+#include "JsonChecks.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // The catalogue, account, settings and session texts come from the server and from files the
-// user can edit: parsing must hold up for any JSON and keep the records' rules.
+// user can edit: parsing must hold up for any JSON, also nested far too deeply, and keep the
+// records' rules.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto input = dorva::fuzz::jsonInputText (data, size);
@@ -20,7 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return -1;
 
     const auto& text = *input;
-    const auto json = juce::JSON::fromString (text);
+
+    // the value as the program meets it: an answer through the client, or a member of
+    // library.json, which may be any JSON value
+    const auto answer = dorva::classifyAnswer (true, 200, text);
+
+    if (answer.isSuccess() != dorva::isJsonObject (answer.json) || (answer.isSuccess() && dorva::fuzz::depthOf (answer.json) > dorva::maxJsonDepth))
+        __builtin_trap();
+
+    const auto json = dorva::fuzz::checkedParse ("{\"catalog\": " + text + "\n}")["catalog"];
+    dorva::fuzz::checkedParse (text);
 
     dorva::InstalledProduct record;
     record.product = "a";

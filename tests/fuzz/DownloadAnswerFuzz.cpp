@@ -5,6 +5,7 @@
 #include "model/ProgramConstants.h"
 
 #include "FuzzInput.h"
+#include "JsonChecks.h"
 #include "SignedAnswer.h"
 
 #include <cstddef>
@@ -60,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto& text = *input;
 
-    // the text as a whole answer, which rarely passes the rules, with every kind of task
-    const auto json = juce::JSON::parse (text);
+    // the text as a whole answer, which rarely passes the rules, with every kind of task; read
+    // as the client reads an answer, so that one nested too deeply is refused first
+    const auto json = dorva::fuzz::checkedParse (text);
 
     for (const auto installed : { "", "2.0" })
         for (const auto selfUpdate : { false, true })
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // the text as the value of one signed member, so that numbers and texts of every kind reach
     // each member quickly
     static const char* const members[] = { "product", "platform", "version", "url", "name", "sha256", "size", "signature", "signature_kid" };
-    const auto value = juce::JSON::parse ("{\"v\": " + text + "}")["v"];
+    const auto value = dorva::fuzz::checkedParse ("{\"v\": " + text + "}")["v"];
 
     if (! value.isVoid())
     {

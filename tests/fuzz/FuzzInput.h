@@ -2,10 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace dorva::fuzz
 {
@@ -30,17 +33,56 @@ inline std::optional<juce::String> wellFormedText (const std::uint8_t* data, std
     return text;
 }
 
-/** A well-formed text for a JSON reader, without the long runs of digits on which JUCE's parser
+/** The fuzzer's bytes, or, when they begin with 0x01, a text nested deeply from a few bytes:
+    0x01, a count byte c, then A 0x01 B 0x01 C stand for A repeated n times, B, and C repeated n
+    times, where n = (c + 1)² · 2 (up to 131072) and the whole stays within 256 KiB. Without
+    it, the fuzzer's inputs of some kilobytes would never nest deeper than the stack holds.
+*/
+inline std::string expandedBytes (const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes (reinterpret_cast<const char*> (data), size);
+
+    if (size < 2 || bytes[0] != '\x01')
+        return bytes;
+
+    const auto first = bytes.find ('\x01', 2);
+    const auto second = first == std::string::npos ? first : bytes.find ('\x01', first + 1);
+
+    if (second == std::string::npos)
+        return bytes.substr (2);
+
+    const auto open = bytes.substr (2, first - 2), inner = bytes.substr (first + 1, second - first - 1), close = bytes.substr (second + 1);
+    const auto unit = std::max<std::size_t> (1, open.size() + close.size());
+    const auto count = std::min<std::size_t> ((std::size_t) ((std::uint8_t) bytes[1] + 1) * ((std::uint8_t) bytes[1] + 1) * 2, (256u << 10) / unit);
+
+    std::string text;
+    text.reserve (count * (open.size() + close.size()) + inner.size());
+
+    for (std::size_t i = 0; i < count; ++i)
+        text += open;
+
+    text += inner;
+
+    for (std::size_t i = 0; i < count; ++i)
+        text += close;
+
+    return text;
+}
+
+/** A well-formed text for a JSON reader (expandedBytes of the fuzzer's bytes, so also one nested
+    far deeper than any stack holds), without the long runs of digits on which JUCE's parser
     overflows signed integers (whole numbers of 20 digits, exponents of 10): undefined behaviour
     inside JUCE, not in the code under test.
 */
 inline std::optional<juce::String> jsonInputText (const std::uint8_t* data, std::size_t size)
 {
-    auto text = wellFormedText (data, size);
+    const auto bytes = expandedBytes (data, size);
+    auto text = wellFormedText (reinterpret_cast<const std::uint8_t*> (bytes.data()), bytes.size());
 
+    // stepped through once: indexing a UTF-8 text counts from its start every time
     if (text.has_value())
-        for (int i = 0, run = 0; i < text->length(); ++i)
-            if ((run = juce::CharacterFunctions::isDigit ((*text)[i]) ? run + 1 : 0) > 9)
+        for (auto [p, run] = std::pair (text->getCharPointer(), 0); ! p.isEmpty(); ++p)
+            if ((run = juce::CharacterFunctions::isDigit (*p) ? run + 1 : 0) > 9)
                 return std::nullopt;
 
     return text;

@@ -3,13 +3,14 @@
 #include "install/ValidationRules.h"
 
 #include "FuzzInput.h"
+#include "JsonChecks.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // Receipts and manifests are written by installers, and manifests in the user's folder by
-// anyone who can write there: whatever they hold, a record keeps the discovery rules, and the
-// path forms hold up.
+// anyone who can write there: whatever they hold, however deep it nests, a record keeps the
+// discovery rules, and the path forms hold up.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto input = dorva::fuzz::jsonInputText (data, size);
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         return -1;
 
     const auto& text = *input;
+    dorva::fuzz::checkedParse (text);
 
     const juce::StringArray roots { "C:\\Program Files\\Orlvane Audio", "C:\\Program Files (x86)\\Orlvane Audio" };
 

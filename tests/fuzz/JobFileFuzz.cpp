@@ -4,13 +4,14 @@
 #include "install/ValidationRules.h"
 
 #include "FuzzInput.h"
+#include "JsonChecks.h"
 
 #include <cstddef>
 #include <cstdint>
 
 // The elevated runner reads a job file that the unelevated side wrote, so anyone who can write
-// there writes what it reads: whatever an item holds, an accepted one keeps the rules, and no
-// command line built from it carries anything unsafe.
+// there writes what it reads: however deep it nests, whatever an item holds, an accepted one
+// keeps the rules, and no command line built from it carries anything unsafe.
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto input = dorva::fuzz::jsonInputText (data, size);
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto& text = *input;
 
-    const auto json = juce::JSON::parse (text);
+    const auto json = dorva::fuzz::checkedParse (text);
     juce::Array<juce::var> items;
 
     if (const auto* list = json.getProperty ("items", {}).getArray())
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             __builtin_trap();
 
         // the job file the queue writes reads back as the same item
-        const auto back = dorva::parseJobItem (juce::JSON::parse (dorva::jobFileText ("1", { item }))["items"][0]);
+        const auto back = dorva::parseJobItem (dorva::fuzz::checkedParse (dorva::jobFileText ("1", { item }))["items"][0]);
 
         if (back.code.isNotEmpty() || back.item.file != item.file || back.item.sha256 != item.sha256 || back.item.size != item.size
             || back.item.orlvaneFolder != item.orlvaneFolder || back.item.keyId != item.keyId)

@@ -459,6 +459,28 @@ TEST_F (Discovery, ReceiptsAreReadUpTo262144BytesAndUpTo1024Keys)
     EXPECT_EQ (user.count (codeOf (keys - 1)), 0u);
 }
 
+// Anyone can write the user's receipts and manifests: one nested thousands of levels deep would
+// overflow the stack of JUCE's recursive parser at every scan, and so at every start.
+TEST_F (Discovery, ReceiptsAndManifestsNestedTooDeeplyAreSkipped)
+{
+    // as deep as the size limits allow: 262144 bytes of a receipt, 65536 of a manifest
+    auto nestedRecord = [] (const juce::String& code, int levels)
+    { return recordText (code, "1.0", ", \"x\": " + juce::String::repeatedString ("[", levels)); };
+
+    const auto receipt = nestedRecord ("discovery-nested", 130000);
+    ASSERT_LT (receipt.length(), 131071);
+    writeReceipt (RegistryHive::currentUser, "discovery-nested", receipt);
+    writeManifest (userManifests(), "discovery-nested-manifest.json", nestedRecord ("discovery-nested-manifest", 65000));
+    writeReceipt (RegistryHive::currentUser, "discovery-beside", recordText ("discovery-beside", "1.0"));
+
+    ASSERT_EQ (readReceipts (RegistryHive::currentUser).count ("discovery-nested"), 1u) << "read, then refused";
+
+    const auto installed = scanInstalled();
+    EXPECT_EQ (installed.count ("discovery-nested"), 0u);
+    EXPECT_EQ (installed.count ("discovery-nested-manifest"), 0u);
+    EXPECT_EQ (installed.count ("discovery-beside"), 1u);
+}
+
 TEST_F (Discovery, ManifestFilesAreReadUpTo65536BytesAndUpTo256Files)
 {
     auto manifestOfSize = [] (const juce::String& code, int bytes)

@@ -477,6 +477,10 @@ namespace
             { "items that are no array", writeJob (object ({ { "id", "1" }, { "items", item } })).getFullPathName(), {} },
             { "no JSON", writeJob (juce::String ("{\"id\": \"1\", \"items\": [")).getFullPathName(), {} },
             { "an array instead of an object", writeJob (juce::String ("[{\"id\": \"1\", \"items\": []}]")).getFullPathName(), {} },
+            // deeper than any job nests, and as deep as 1 MiB can nest: JUCE's parser would recurse
+            // once per level and overflow the runner's stack
+            { "an item nested past the limit", writeJob ("{\"id\": \"1\", \"items\": [{\"product\": \"ember-drive\", \"x\": " + juce::String::repeatedString ("[", 65) + juce::String::repeatedString ("]", 65) + "}]}").getFullPathName(), {} },
+            { "items nested a million levels deep", writeJob ("{\"id\": \"1\", \"items\": [" + juce::String::repeatedString ("[", 1000000) + "]}").getFullPathName(), {} },
         };
 
         for (const auto& c : cases)

@@ -109,6 +109,106 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     EXPECT_EQ (withToken.json["headers"]["Content-Type"].toString(), "application/json");
     EXPECT_EQ (withToken.json["method"].toString(), "POST");
     EXPECT_EQ (withToken.json["body"].toString(), "{\"b\": 1, \"a\": \"x\"}");
+
+    // queued work sends the token the client had when it was queued, whatever the client's
+    // token is by the time the request goes
+    auto echoOfQueued = [&api]
+    {
+        EXPECT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "echo" } })));
+        juce::WaitableEvent queued;
+        ApiResult echoed;
+        bool done = false;
+        auto work = [&queued] (const Api::Requests& requests)
+        {
+            queued.wait (5000);
+            return requests.get ("catalog");
+        };
+        auto whenDone = [&] (const ApiResult& r)
+        {
+            echoed = r;
+            done = true;
+        };
+
+        api.run (work, whenDone);
+        api.setToken ("oam_changed_since");
+        queued.signal();
+        EXPECT_TRUE (runUntil ([&]
+                               { return done; }));
+        EXPECT_TRUE (echoed.isSuccess()) << echoed.error;
+        return echoed.json["headers"];
+    };
+
+    api.setToken ("oam_test");
+    EXPECT_EQ (echoOfQueued()["Authorization"].toString(), "Bearer oam_test");
+    api.setToken ({});
+    EXPECT_FALSE (echoOfQueued().hasProperty ("Authorization"));
+}
+
+TEST_F (ModelServer, ApiRefusesAnswersNestedTooDeeplyOrLongerThanTheCap)
+{
+    struct Case
+    {
+        const char* what;
+        juce::var override;
+        bool success;
+    };
+
+    // the nested answer is {"products": and that many arrays}
+    const int cap = (int) Api::maxAnswerBytes;
+    const Case cases[] = {
+        { "nested as deep as allowed", object ({ { "answer", "nested" }, { "depth", 63 } }), true },
+        { "one level deeper", object ({ { "answer", "nested" }, { "depth", 64 } }), false },
+        { "nested 100000 levels deep", object ({ { "answer", "nested" }, { "depth", 100000 } }), false },
+        { "as long as the cap", object ({ { "answer", "large" }, { "bytes", cap } }), true },
+        { "as long as the cap, without a length", object ({ { "answer", "large" }, { "bytes", cap }, { "chunked", true } }), true },
+        { "one byte longer", object ({ { "answer", "large" }, { "bytes", cap + 1 } }), false },
+        { "one byte longer, without a length", object ({ { "answer", "large" }, { "bytes", cap + 1 }, { "chunked", true } }), false },
+    };
+
+    Api api (apiBase());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", c.override));
+        const auto r = api.get ("catalog", { { "platform", "windows" } });
+        EXPECT_EQ (r.status, 200);
+        EXPECT_EQ (r.isSuccess(), c.success) << r.error;
+
+        if (! c.success)
+        {
+            EXPECT_EQ (r.error, "bad_answer");
+            EXPECT_EQ (r.message, "HTTP 200");
+            EXPECT_TRUE (r.json.isVoid());
+        }
+    }
+
+    // An answer of 64 MiB without a length that stops for 10 s after 2 MiB: the client has its
+    // answer while the server still waits, as it stopped reading at the cap. (Wine's WinINet,
+    // closing the connection, still takes in what has arrived without waiting for more.)
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "large" }, { "bytes", 64 << 20 }, { "chunked", true }, { "stall_after", 2 * cap }, { "ms", 10000 } })));
+    EXPECT_EQ (api.get ("catalog").error, "bad_answer");
+    EXPECT_EQ ((juce::int64) api.get ("test/state").json["streamed_bytes"], 2 * cap);
+}
+
+TEST_F (ModelServer, ACatalogueNestedTooDeeplyLeavesTheModelAsItWas)
+{
+    const auto email = uniqueEmail ("nested");
+    Dorva model (options());
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
+    const auto products = model.getProducts().size();
+    const auto savedAt = model.getSavedAt();
+
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "nested" }, { "depth", 100000 } })));
+    model.refresh();
+    ASSERT_TRUE (runUntil ([&]
+                           { return model.getBusy() == 0; }));
+
+    EXPECT_EQ (model.getState(), SignInState::signedIn);
+    EXPECT_TRUE (model.isOnline());
+    EXPECT_EQ (model.getProducts().size(), products);
+    EXPECT_EQ (model.getSavedAt(), savedAt);
+    EXPECT_EQ (model.getAccount().email, email);
 }
 
 // Under Wine, WinINet keeps an idle connection for about a minute and sends the next request on
@@ -130,8 +230,8 @@ TEST_F (ModelServer, DoneIsNeverCalledAfterShutdown)
     {
         Api api (apiBase());
         ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1500 } })));
-        api.run ([&api]
-                 { return api.get ("catalog"); },
+        api.run ([] (const Api::Requests& requests)
+                 { return requests.get ("catalog"); },
                  [&called] (const ApiResult&)
                  { called = true; });
         pump (200);
@@ -175,6 +275,41 @@ TEST_F (ModelServer, SignInRefreshAndSignOut)
     Api api (apiBase());
     api.setToken (session.token);
     EXPECT_EQ (api.get ("account").error, "invalid_session");
+}
+
+// The sign-out request of one session may still be on its way when the next session begins: it
+// must neither take that session's token with it nor leave the client without one.
+TEST_F (ModelServer, SigningInAgainWhileTheSignOutIsOnItsWayKeepsTheNewSession)
+{
+    const auto email = uniqueEmail ("again");
+    Dorva model (options());
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
+    const auto first = loadSession().token;
+
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("sign-out", object ({ { "answer", "slow" }, { "ms", 3000 } })));
+    model.signOut();
+    ASSERT_NO_FATAL_FAILURE (signIn (model, email));
+    const auto second = loadSession().token;
+    ASSERT_NE (second, first);
+
+    // the old session ends on the server once the slow answer is on its way back
+    Api control (apiBase());
+    control.setToken (first);
+    ASSERT_TRUE (runUntil ([&]
+                           { return control.get ("account").error == "invalid_session"; }));
+    pump (500);
+
+    model.refresh();
+    ASSERT_TRUE (runUntil ([&]
+                           { return model.getBusy() == 0; }));
+
+    EXPECT_EQ (model.getState(), SignInState::signedIn);
+    EXPECT_TRUE (model.isCatalogueLoaded());
+    EXPECT_TRUE (model.getNotices().empty()) << model.getNotices().front().text;
+    EXPECT_EQ (loadSession().token, second);
+
+    control.setToken (second);
+    EXPECT_TRUE (control.get ("account").isSuccess()) << "the new session stays valid on the server";
 }
 
 TEST_F (ModelServer, AWrongCodeChangesNothingButSaysWhy)

@@ -969,6 +969,72 @@ bool VendorServer::applyTestAnswer (const std::string& answer, const Json& param
         return false;
     }
 
+    if (answer == "nested")
+    {
+        // a catalogue whose products nest "depth" arrays deep, as a hostile server could send
+        const auto depth = (std::size_t) integerParameter (parameters, "depth", 100000, 1, 10000000);
+        response.status = 200;
+        response.set_content ("{\"products\":" + std::string (depth, '[') + std::string (depth, ']') + "}", "application/json; charset=utf-8");
+        return true;
+    }
+
+    if (answer == "large")
+    {
+        // A JSON object of exactly "bytes" bytes; with "chunked" it comes without a length, so
+        // that only the client can stop it. With "stall_after" it stops that far in for "ms"
+        // before going on: a client that has stopped reading is gone by then, one that reads on
+        // takes the rest ("streamed_bytes" of the state tells how much went out).
+        const auto size = (std::size_t) integerParameter (parameters, "bytes", 2 << 20, 16, 1 << 30);
+        const auto stallAfter = (std::size_t) integerParameter (parameters, "stall_after", 0, 0, 1 << 30);
+        const auto stallMs = integerParameter (parameters, "ms", 5000, 0, 600000);
+        const auto* chunkedFlag = member (parameters, "chunked");
+        const bool chunked = chunkedFlag != nullptr && (*chunkedFlag == true || *chunkedFlag == "1");
+        streamedBytes = 0;
+
+        auto piece = [this, size, stallAfter, stallMs] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
+        {
+            if (stallAfter > 0 && offset == stallAfter)
+                pause (stallMs);
+
+            static const std::string head = "{\"padding\":\"", tail = "\"}";
+            auto n = std::min<std::size_t> (length, 1 << 16);
+
+            if (offset < stallAfter)
+                n = std::min (n, stallAfter - offset);
+
+            std::string bytes (n, 'x');
+
+            for (std::size_t i = 0; i < n; ++i)
+                if (offset + i < head.size())
+                    bytes[i] = head[offset + i];
+                else if (offset + i >= size - tail.size())
+                    bytes[i] = tail[offset + i - (size - tail.size())];
+
+            if (! sink.write (bytes.data(), n))
+                return false;
+
+            streamedBytes += n;
+            return true;
+        };
+
+        response.status = 200;
+
+        if (chunked)
+            response.set_chunked_content_provider ("application/json", [piece, size] (std::size_t offset, httplib::DataSink& sink)
+                                                   {
+                if (offset >= size)
+                {
+                    sink.done();
+                    return true;
+                }
+
+                return piece (offset, size - offset, sink); });
+        else
+            response.set_content_provider (size, "application/json", piece);
+
+        return true;
+    }
+
     if (answer == "drop")
     {
         // close the TCP connection under the TLS session: the client gets no answer at all
@@ -1118,6 +1184,7 @@ void VendorServer::handleTest (const httplib::Request& request, httplib::Respons
         for (const auto& [endpoint, o] : overrides)
             state["overrides"][endpoint] = { { "answer", o.answer }, { "times", o.times } };
 
+        state["streamed_bytes"] = streamedBytes.load();
         state["offers"] = Json::object();
 
         for (const auto& [product, version] : offers)

@@ -121,5 +121,6 @@ private:
     std::map<std::string, Override> overrides; // by endpoint
     OfferedVersions offers; // releases a test asked to be offered instead of the newest
     std::map<std::string, int> pictureRequests; // test mode: requests per picture name
+    std::atomic<std::uint64_t> streamedBytes { 0 }; // of the test mode's last large answer
 };
 } // namespace orlvane::vendor

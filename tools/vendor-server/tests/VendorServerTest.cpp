@@ -734,6 +734,9 @@ TEST_F (VendorServerTest, TestModeProvokesTheAnswersClientsMustClassify)
         { "test/status?status=401&error=invalid_session", 401, R"({"error":"invalid_session"})" },
         { "test/status?status=400&error=invalid_request&message=Bad%20e-mail&reason=email", 400, R"({"error":"invalid_request","message":"Bad e-mail","reason":"email"})" },
         { "test/html-502", 502, "" },
+        { "test/nested?depth=3", 200, R"({"products":[[[]]]})" },
+        { "test/large?bytes=20", 200, R"({"padding":"xxxxxx"})" },
+        { "test/large?bytes=20&chunked=1", 200, R"({"padding":"xxxxxx"})" },
     };
 
     for (const auto& c : cases)
@@ -751,6 +754,8 @@ TEST_F (VendorServerTest, TestModeProvokesTheAnswersClientsMustClassify)
     }
 
     EXPECT_TRUE (server.get (api + "test/empty-204").body.empty());
+    EXPECT_EQ (server.get (api + "test/large?bytes=70000&chunked=1").body.size(), 70000u);
+    EXPECT_EQ (server.get (api + "test/state").json["streamed_bytes"], 70000);
     EXPECT_EQ (server.get (api + "test/redirect-302").header ("Location"), server.origin() + "/");
 
     // a dropped connection gives no answer at all, and the server carries on

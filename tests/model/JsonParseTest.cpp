@@ -1,0 +1,123 @@
+#include "model/JsonParse.h"
+#include "install/InstalledByDorva.h"
+#include "install/InstalledProducts.h"
+#include "install/JobStatus.h"
+#include "model/Api.h"
+#include "model/Session.h"
+#include "model/Settings.h"
+
+#include <gtest/gtest.h>
+
+namespace dorva
+{
+namespace
+{
+    juce::String nested (const juce::String& open, int levels, const juce::String& inner = {}, const juce::String& close = {})
+    {
+        return juce::String::repeatedString (open, levels) + inner + juce::String::repeatedString (close, levels);
+    }
+
+    int depthOf (const juce::var& value)
+    {
+        int deepest = 0;
+
+        if (const auto* array = value.getArray())
+            for (const auto& v : *array)
+                deepest = juce::jmax (deepest, depthOf (v));
+        else if (auto* object = value.getDynamicObject())
+            for (const auto& member : object->getProperties())
+                deepest = juce::jmax (deepest, depthOf (member.value));
+        else
+            return 0;
+
+        return deepest + 1;
+    }
+
+    // far deeper than any thread's stack allows JUCE's parser to descend
+    const auto hostile = nested ("[", 200000);
+} // namespace
+
+TEST (JsonParse, NestingIsCountedOutsideStringsAsTheParserReadsThem)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        int depth;
+    };
+
+    const Case cases[] = {
+        { "empty", "", 0 },
+        { "a number", "12", 0 },
+        { "an empty object", "{}", 1 },
+        { "arrays in an array", "[[], [[]], []]", 3 },
+        { "an object in an array in an object", R"({"a": [1, {"b": null}], "c": {}})", 3 },
+        { "brackets in strings", R"(["[[[", "{{{", "]]"])", 1 },
+        { "single-quoted strings, which JUCE reads", R"(['[[[', "it's", '"'])", 1 },
+        { "an escaped quote", R"(["\"[[[", [[]]])", 3 },
+        { "an escaped backslash ends the string", R"(["\\", [[]]])", 3 },
+        { "an escaped single quote", R"(['\'[[', [1]])", 2 },
+        { "a unicode escape", R"(["\u005b\u007b", {}])", 2 },
+        { "an unterminated string", R"([["[[[[)", 2 },
+        { "a backslash at the end", "[[\"\\", 2 },
+        { "more closed than opened", "]]}}[", 1 },
+        { "text after the value", "[1] [[[", 3 },
+        { "negative numbers", "[-1, -2.5e-3, - 4, -\t7]", 1 },
+        { "a sign without a digit", "[-]", -1 },
+        { "a sign before a quote", R"([-", [[[[)", -1 },
+        { "a sign at the end", "[1, -", -1 },
+        { "a sign in an exponent without digits", "[1e-]", -1 },
+        { "text beyond ASCII in strings", juce::String::fromUTF8 ("[\"Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 [[\"]"), 1 },
+        { "text beyond ASCII outside strings", juce::String::fromUTF8 ("[1,\xc2\xa0[2]]"), -1 },
+        { "the deepest nesting read", nested ("[", maxJsonDepth, "1", "]"), maxJsonDepth },
+        { "one level more", nested ("{\"a\":", maxJsonDepth + 1, "1", "}"), maxJsonDepth + 1 },
+        { "nesting that is never closed", hostile, 200000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (jsonNestingDepth (c.text), c.depth);
+    }
+}
+
+TEST (JsonParse, ParsesUpToTheLimitAndRefusesDeeperTextUnread)
+{
+    const auto deepest = parseJson (nested ("[", maxJsonDepth, "1", "]"));
+    EXPECT_EQ (depthOf (deepest), maxJsonDepth);
+
+    const auto objects = parseJson (nested ("{\"a\":", maxJsonDepth, "1", "}"));
+    EXPECT_EQ (depthOf (objects), maxJsonDepth);
+
+    for (const auto& refused : { nested ("[", maxJsonDepth + 1, "1", "]"), hostile, nested ("{\"a\":", 200000), juce::String ("[-") })
+        EXPECT_TRUE (parseJson (refused).isVoid()) << refused.substring (0, 40);
+
+    // otherwise what JUCE's parser gives
+    for (const auto* text : { R"({"a": [1, "x", {"b": true}]})", "[]", "[1] trailing", "{\"a\": 1", "not json", "" })
+        EXPECT_EQ (juce::JSON::toString (parseJson (text)), juce::JSON::toString (juce::JSON::parse (text))) << text;
+}
+
+// Each reader takes a refused text as it takes any damaged one.
+TEST (JsonParse, EveryReaderTakesHostileNestingAsDamagedInput)
+{
+    const auto insideObject = "{\"product\": \"ember-drive\", \"version\": \"1.0\", \"name\": " + hostile + "}";
+
+    EXPECT_EQ (parseSettings (insideObject), Settings());
+
+    const auto session = parseSession ("{\"token\": \"oam_x\", \"email\": \"a@example.com\", \"x\": " + hostile + "}");
+    EXPECT_TRUE (session.token.isEmpty());
+
+    for (auto source : { InstalledSource::machineReceipt, InstalledSource::userReceipt, InstalledSource::manifest })
+        EXPECT_FALSE (parseInstalledRecord (insideObject, {}, source).valid);
+
+    InstalledHashes hashes { { "ember-drive", "kept" } };
+    readInstalledByDorva (hashes, "{\"ember-drive\": " + hostile + "}");
+    EXPECT_EQ (hashes, (InstalledHashes { { "ember-drive", "kept" } }));
+
+    EXPECT_FALSE (parseJobStatus ("{\"current\": 1, \"codes\": " + hostile + "}").has_value());
+
+    const auto answer = classifyAnswer (true, 200, "{\"products\": " + hostile + "}");
+    EXPECT_EQ (answer.error, "bad_answer");
+    EXPECT_EQ (answer.message, "HTTP 200");
+}
+} // namespace dorva
