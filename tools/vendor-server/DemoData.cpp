@@ -2,7 +2,7 @@
 
 #include "FileUtilities.h"
 #include "Json.h"
-#include "PngImage.h"
+#include "RgbImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +92,7 @@ namespace
                                  { "kind", texts ("Modulated stereo delay", "Modulowane opóźnienie stereo") },
                                  { "category", category ("delay", "Delay", "Opóźnienie") },
                                  { "summary", texts ("Echoes that drift like the tide: tempo-synced taps, wow and flutter, and a ducker that keeps the vocal in front.", "Echa dryfujące jak przypływ: repetycje zsynchronizowane z tempem, kołysanie i drżenie oraz ducker, który trzyma wokal z przodu.") },
-                                 { "image", "tidal-delay.png" },
+                                 { "image", "tidal-delay.jpg" },
                                  { "accent", "#2ec4b6" },
                                  { "releases", { { "windows", release ("3.0.1", "2024-04-02", "Tidal Delay 3.0.1 Setup (x64).exe", notes ({ "Ping-pong mode.", "Presets from the 2.x series are kept." }, { "Tryb ping-pong.", "Presety z serii 2.x są zachowane." })) } } } },
                           2,
@@ -122,7 +122,7 @@ namespace
                                  { "kind", texts ("Sample editor", "Edytor sampli") },
                                  { "category", category ("apps", "Applications", "Aplikacje") },
                                  { "summary", texts ("Cut, loop and weave samples into kits, with batch export for every format your sampler reads.", "Tnij, zapętlaj i splataj sample w zestawy, z eksportem wsadowym do każdego formatu, który czyta Twój sampler.") },
-                                 { "image", "loom-studio.png" },
+                                 { "image", "loom-studio.gif" },
                                  { "accent", "#f2b134" },
                                  { "releases", { { "windows", release ("5.2.0", "2024-02-14", "LoomStudio-5.2.0-Setup.exe", notes ({ "Batch export.", "Dark theme follows Windows." }, { "Eksport wsadowy.", "Ciemny motyw podąża za Windows." })) } } } },
                           4,
@@ -204,10 +204,10 @@ namespace
     }
 } // namespace
 
-std::string demoPicture (const std::string& accent, int style)
+std::string demoPicture (const std::string& accent, int style, const std::string& fileName)
 {
     constexpr int width = 640, height = 360;
-    PngImage image (width, height);
+    RgbImage image (width, height);
     const auto c = parseAccent (accent);
     const Rgb dark { 0.07f, 0.075f, 0.09f };
 
@@ -305,7 +305,33 @@ std::string demoPicture (const std::string& accent, int style)
         }
     }
 
-    return image.encode();
+    const auto dot = fileName.find_last_of ('.');
+    const auto extension = dot == std::string::npos ? std::string() : fileName.substr (dot + 1);
+
+    if (extension == "jpg" || extension == "jpeg")
+        return image.encodeJpeg (88);
+
+    if (extension == "gif")
+    {
+        // every pixel mixes the dark base, the accent and the light: 16 steps of the wash
+        // (which reaches 0.75) by 16 of the light make the picture's own 256 colours
+        RgbImage::Palette palette;
+
+        for (int i = 0; i < 16; ++i)
+        {
+            for (int j = 0; j < 16; ++j)
+            {
+                const float t = 0.75f * (float) i / 15.0f, a = (float) j / 15.0f;
+                const auto mix = [&] (float base, float tint, float top)
+                { return (std::uint8_t) std::lround (std::clamp ((base + (tint - base) * t) * (1.0f - a) + top * a, 0.0f, 1.0f) * 255.0f); };
+                palette.push_back ({ mix (dark.r, c.r, light.r), mix (dark.g, c.g, light.g), mix (dark.b, c.b, light.b) });
+            }
+        }
+
+        return image.encodeGif (palette);
+    }
+
+    return image.encodePng();
 }
 
 std::string placeholderInstaller (const std::string& fileName, std::size_t size)
@@ -362,7 +388,7 @@ std::string makeDemoData (const std::string& dataFolder, const std::string& rele
         const auto picture = dataFolder + "/pictures/" + d["image"].get<std::string>();
 
         if (! fileExists (picture))
-            if (auto error = writeFileAtomically (picture, demoPicture (d["accent"].get<std::string>(), product.pictureStyle)); ! error.empty())
+            if (auto error = writeFileAtomically (picture, demoPicture (d["accent"].get<std::string>(), product.pictureStyle, picture)); ! error.empty())
                 return error;
 
         if (d.contains ("releases"))

@@ -11,8 +11,9 @@ namespace orlvane::vendor
 */
 std::string makeDemoData (const std::string& dataFolder, const std::string& releaseKeyPath);
 
-/** A product picture drawn from its accent colour ("#rrggbb") and a style number: PNG bytes. */
-std::string demoPicture (const std::string& accent, int style);
+/** A product picture drawn from its accent colour ("#rrggbb") and a style number: the bytes of
+    a JPEG file when the file name ends with ".jpg" or ".jpeg", of a GIF for ".gif", else of a PNG. */
+std::string demoPicture (const std::string& accent, int style, const std::string& fileName);
 
 /** Deterministic placeholder contents for an installer file, served while the windows build's
     sample installers are not given to the server.

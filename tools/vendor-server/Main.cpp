@@ -57,12 +57,14 @@ const char* usageText =
     "  \"body\"): answers of those kinds.\n"
     "  override {\"endpoint\": \"catalog\", \"answer\": one of the above, \"times\": N (0: until\n"
     "  cleared), ...parameters}: the next requests of a real endpoint get that answer (slow delays\n"
-    "  the real one); DELETE override or clear-overrides ends them.\n"
+    "  the real one); DELETE override or clear-overrides ends them. The endpoint\n"
+    "  \"pictures/NAME\" is the picture NAME.\n"
     "  offer {\"product\", \"version\"}: the catalogue and downloads offer that release of the\n"
     "  product (one of its other releases) instead of the newest; without \"version\" the newest\n"
     "  again; DELETE offer for every product.\n"
     "  expire-codes, revoke {\"email\"} (all sessions when none), reset-limits, state (accounts,\n"
-    "  installed versions, sessions, pending codes, overrides, offers).\n";
+    "  installed versions, sessions, pending codes, overrides, offers, and the requests per\n"
+    "  picture name).\n";
 
 int usage (const std::string& problem)
 {

@@ -399,7 +399,7 @@ std::string SampleInstallers::applyTo (Json& catalog, bool testProducts, const s
 
                     const auto style = (int) (std::hash<std::string>() (code) % 8);
 
-                    if (auto error = writeFileAtomically (picture, demoPicture ("#8d99ae", style)); ! error.empty())
+                    if (auto error = writeFileAtomically (picture, demoPicture ("#8d99ae", style, picture)); ! error.empty())
                         return error;
                 }
             }

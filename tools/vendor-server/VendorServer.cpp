@@ -416,6 +416,22 @@ void VendorServer::stop()
     stopped.notify_all();
 }
 
+bool VendorServer::takeOverride (const std::string& endpoint, Override& active)
+{
+    const std::lock_guard<std::mutex> guard (stateLock);
+    const auto o = overrides.find (endpoint);
+
+    if (o == overrides.end())
+        return false;
+
+    active = o->second;
+
+    if (o->second.times > 0 && --o->second.times == 0)
+        overrides.erase (o);
+
+    return true;
+}
+
 OfferedVersions VendorServer::currentOffers()
 {
     const std::lock_guard<std::mutex> guard (stateLock);
@@ -457,6 +473,18 @@ void VendorServer::addRoutes (httplib::Server& server)
                 {
         const std::string name = request.matches[1];
         const auto path = options.dataFolder + "/pictures/" + name;
+
+        // tests count the fetches of a picture and can make its answer slow or fail ("pictures/NAME")
+        if (options.testMode)
+        {
+            {
+                const std::lock_guard<std::mutex> guard (stateLock);
+                ++pictureRequests[name];
+            }
+
+            if (Override active; takeOverride ("pictures/" + name, active) && applyTestAnswer (active.answer, active.parameters, request, response))
+                return;
+        }
 
         if (name.empty() || name.front() == '.' || ! fileExists (path))
             return page (response, 404, "Not found", "<p>There is no such picture.</p>");
@@ -557,24 +585,7 @@ void VendorServer::handleApi (const httplib::Request& request, httplib::Response
         if (endpoint.rfind ("test/", 0) == 0)
             return handleTest (request, response, endpoint.substr (5));
 
-        Override active;
-        bool found = false;
-
-        {
-            const std::lock_guard<std::mutex> guard (stateLock);
-            const auto o = overrides.find (endpoint);
-
-            if (o != overrides.end())
-            {
-                active = o->second;
-                found = true;
-
-                if (o->second.times > 0 && --o->second.times == 0)
-                    overrides.erase (o);
-            }
-        }
-
-        if (found && applyTestAnswer (active.answer, active.parameters, request, response))
+        if (Override active; takeOverride (endpoint, active) && applyTestAnswer (active.answer, active.parameters, request, response))
             return;
     }
 
@@ -1007,6 +1018,11 @@ void VendorServer::handleTest (const httplib::Request& request, httplib::Respons
 
         for (const auto& [product, version] : offers)
             state["offers"][product] = version;
+
+        state["picture_requests"] = Json::object();
+
+        for (const auto& [picture, count] : pictureRequests)
+            state["picture_requests"][picture] = count;
 
         return answerJson (response, 200, state);
     }

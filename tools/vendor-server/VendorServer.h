@@ -82,6 +82,9 @@ private:
     /** The signed-in account of the request, or false with the error already answered. */
     bool authenticate (const httplib::Request& request, httplib::Response& response, const Json* body, AccountStore::SessionCheck& session);
 
+    /** The test answer set for an endpoint (or "pictures/NAME"), counted down; false when none. */
+    bool takeOverride (const std::string& endpoint, Override& active);
+
     /** Applies a test answer; false when the answer lets the request go on (after a delay). */
     bool applyTestAnswer (const std::string& answer, const Json& parameters, const httplib::Request& request, httplib::Response& response);
 
@@ -104,5 +107,6 @@ private:
     bool stopping = false;
     std::map<std::string, Override> overrides; // by endpoint
     OfferedVersions offers; // releases a test asked to be offered instead of the newest
+    std::map<std::string, int> pictureRequests; // test mode: requests per picture name
 };
 } // namespace orlvane::vendor

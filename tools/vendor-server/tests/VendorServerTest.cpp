@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <fstream>
@@ -300,7 +301,18 @@ TEST_F (VendorServerTest, CatalogueAsEachAccountSeesIt)
     EXPECT_EQ (catalog["products"].size(), defined - hidden) << "the staff-only products are left out";
     EXPECT_EQ (product (catalog, "quarry-lab"), nullptr);
 
-    std::set<std::string> types;
+    std::set<std::string> types, formats;
+
+    struct PictureFormat
+    {
+        std::string extension, signature, contentType;
+    };
+
+    const PictureFormat pictureFormats[] = {
+        { ".png", std::string ("\x89PNG\r\n\x1a\n", 8), "image/png" },
+        { ".jpg", "\xff\xd8\xff", "image/jpeg" },
+        { ".gif", "GIF89a", "image/gif" },
+    };
 
     for (const auto& p : catalog["products"])
     {
@@ -315,11 +327,16 @@ TEST_F (VendorServerTest, CatalogueAsEachAccountSeesIt)
         EXPECT_EQ (p.value ("image", "").rfind (server.origin() + "/pictures/", 0), 0u) << code;
         EXPECT_EQ (p.value ("url", "").rfind (server.origin() + "/", 0), 0u) << code;
 
-        // every picture is served, and is a PNG
-        const auto picture = server.get (p.value ("image", "").substr (server.origin().size()));
+        // every picture is served, in the format its name says
+        const auto address = p.value ("image", "");
+        const auto picture = server.get (address.substr (server.origin().size()));
+        const auto format = std::find_if (std::begin (pictureFormats), std::end (pictureFormats), [&] (const PictureFormat& f)
+                                          { return address.size() > f.extension.size() && address.compare (address.size() - f.extension.size(), f.extension.size(), f.extension) == 0; });
+        ASSERT_NE (format, std::end (pictureFormats)) << address;
+        formats.insert (format->contentType);
         EXPECT_EQ (picture.status, 200) << code;
-        EXPECT_EQ (picture.body.substr (0, 8), std::string ("\x89PNG\r\n\x1a\n", 8)) << code;
-        EXPECT_EQ (picture.header ("Content-Type"), "image/png") << code;
+        EXPECT_EQ (picture.body.substr (0, format->signature.size()), format->signature) << code;
+        EXPECT_EQ (picture.header ("Content-Type"), format->contentType) << code;
 
         if (! p.contains ("release"))
             continue;
@@ -340,6 +357,7 @@ TEST_F (VendorServerTest, CatalogueAsEachAccountSeesIt)
     }
 
     EXPECT_EQ (types, (std::set<std::string> { "plugin", "app" }));
+    EXPECT_EQ (formats, (std::set<std::string> { "image/png", "image/jpeg", "image/gif" })) << "the pictures come in each format the program reads";
 
     const auto* comingSoon = product (catalog, "meridian-eq");
     ASSERT_NE (comingSoon, nullptr);
@@ -572,6 +590,32 @@ TEST_F (VendorServerTest, TestModeOverridesARealEndpoint)
     ASSERT_EQ (server.send ("DELETE", api + "test/override", "").status, 200);
     EXPECT_EQ (server.get (api + "account", token).status, 200);
     EXPECT_EQ (server.post (api + "test/override", Json { { "endpoint", "catalog" } }).error(), "invalid_request");
+}
+
+TEST_F (VendorServerTest, TestModeCountsThePictureRequestsAndOverridesThem)
+{
+    const auto counts = [&]
+    { return server.get (api + "test/state").json["picture_requests"]; };
+    EXPECT_EQ (counts(), Json::object());
+
+    EXPECT_EQ (server.get ("/pictures/aurora-reverb.png").status, 200);
+    EXPECT_EQ (server.get ("/pictures/aurora-reverb.png?again").status, 200);
+    EXPECT_EQ (server.get ("/pictures/no-such-picture.png").status, 404);
+    EXPECT_EQ (counts(), (Json { { "aurora-reverb.png", 2 }, { "no-such-picture.png", 1 } }));
+
+    ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "pictures/tidal-delay.jpg" }, { "answer", "status" }, { "status", 503 } }).status, 200);
+    EXPECT_EQ (server.get ("/pictures/tidal-delay.jpg").status, 503);
+    EXPECT_EQ (server.get ("/pictures/tidal-delay.jpg").status, 200) << "an override ends after its count";
+    EXPECT_EQ (server.get ("/pictures/aurora-reverb.png").status, 200) << "and holds for its picture only";
+
+    ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "pictures/loom-studio.gif" }, { "answer", "slow" }, { "ms", 300 } }).status, 200);
+    const auto started = std::chrono::steady_clock::now();
+    const auto slow = server.get ("/pictures/loom-studio.gif");
+    EXPECT_GE (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (300));
+    EXPECT_EQ (slow.status, 200);
+    EXPECT_EQ (slow.body.substr (0, 6), "GIF89a") << "a slow answer is still the picture";
+    EXPECT_EQ (counts()["tidal-delay.jpg"], 2);
+    EXPECT_EQ (counts()["loom-studio.gif"], 1);
 }
 
 TEST (VendorServerProgram, TestModeOnlyWithItsSwitch)
