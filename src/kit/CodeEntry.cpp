@@ -6,6 +6,64 @@
 namespace orlvane::ui
 {
 
+namespace
+{
+    juce::String digitsOf (const juce::String& text)
+    {
+        return text.retainCharacters ("0123456789").substring (0, CodeEntry::length);
+    }
+
+    class CodeAccessibility : public juce::AccessibilityHandler
+    {
+    public:
+        explicit CodeAccessibility (CodeEntry& e)
+            : juce::AccessibilityHandler (e,
+                                          juce::AccessibilityRole::editableText,
+                                          juce::AccessibilityActions().addAction (juce::AccessibilityActionType::focus, [&e]
+                                                                                  { e.editor.grabKeyboardFocus(); }),
+                                          { std::make_unique<Code> (e) })
+            , entry (e)
+        {
+        }
+
+        juce::String getTitle() const override
+        {
+            const auto own = entry.getTitle();
+            return own.isNotEmpty() ? own : entry.editor.getTitle();
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            return entry.isEnabled() ? juce::AccessibilityHandler::getCurrentState() : juce::AccessibleState();
+        }
+
+    private:
+        // the digits typed so far; a value set from outside goes through the same filter as typing
+        class Code : public juce::AccessibilityTextValueInterface
+        {
+        public:
+            explicit Code (CodeEntry& e)
+                : entry (e)
+            {
+            }
+
+            bool isReadOnly() const override { return ! entry.isEnabled() || entry.editor.isReadOnly(); }
+            juce::String getCurrentValueAsString() const override { return entry.editor.getText(); }
+
+            void setValueAsString (const juce::String& newValue) override
+            {
+                if (! isReadOnly())
+                    entry.editor.setText (digitsOf (newValue));
+            }
+
+        private:
+            CodeEntry& entry;
+        };
+
+        CodeEntry& entry;
+    };
+} // namespace
+
 CodeEntry::CodeEntry()
 {
     for (auto id : { juce::TextEditor::textColourId,
@@ -21,6 +79,8 @@ CodeEntry::CodeEntry()
     editor.setScrollbarsShown (false);
     editor.setInputFilter (&filter, false);
     editor.addListener (this);
+    // the control stands for its editor: one field with the code as its value
+    editor.setAccessible (false);
     addAndMakeVisible (editor);
     setMouseCursor (juce::MouseCursor::IBeamCursor);
 }
@@ -39,7 +99,7 @@ juce::String CodeEntry::DigitFilter::filterNewText (juce::TextEditor& ed, const 
         owner.handledText.clear();
 
     const auto room = length - (ed.getTotalNumChars() - ed.getHighlightedRegion().getLength());
-    return newInput.retainCharacters ("0123456789").substring (0, juce::jmax (0, room));
+    return digitsOf (newInput).substring (0, juce::jmax (0, room));
 }
 
 void CodeEntry::Blink::restart()
@@ -77,10 +137,20 @@ void CodeEntry::mouseDown (const juce::MouseEvent&)
     editor.grabKeyboardFocus();
 }
 
+std::unique_ptr<juce::AccessibilityHandler> CodeEntry::createAccessibilityHandler()
+{
+    return std::make_unique<CodeAccessibility> (*this);
+}
+
 void CodeEntry::focusOfChildComponentChanged (FocusChangeType)
 {
     updateBlink();
     repaint();
+
+    // the editor has no handler of its own, so the screen reader's focus follows it to this one
+    if (editor.hasKeyboardFocus (false))
+        if (auto* handler = getAccessibilityHandler())
+            handler->grabFocus();
 }
 
 void CodeEntry::textEditorTextChanged (juce::TextEditor&)
@@ -93,6 +163,9 @@ void CodeEntry::textEditorTextChanged (juce::TextEditor&)
     handledText = text;
     updateBlink();
     repaint();
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 
     if (onChange)
         onChange();

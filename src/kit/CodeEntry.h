@@ -8,7 +8,8 @@ namespace orlvane::ui
 {
 
 /** Six digit boxes drawn over one hidden, transparent editor that takes the typing and pasting.
-    Owners read, clear and focus the code through `editor`. */
+    Owners read, clear and focus the code through `editor`. Screen readers see the control itself
+    as one edit field whose value is the code, named by the control's title (or the editor's). */
 class CodeEntry : public juce::Component, public juce::TextEditor::Listener
 {
 public:
@@ -33,6 +34,8 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     // Keeps digits only and at most six of them; notes a silent clear by the owner.
     class DigitFilter : public juce::TextEditor::InputFilter
     {

@@ -1,5 +1,6 @@
 #include "kit/DorvaButton.h"
 
+#include "kit/ButtonAccessibility.h"
 #include "kit/ControlGeometry.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
@@ -7,6 +8,36 @@
 
 namespace orlvane::ui
 {
+
+namespace
+{
+    // The progress in whole percent, or nothing while no fill is shown.
+    juce::String progressText (double progress)
+    {
+        return progress < 0.0 ? juce::String() : juce::String (juce::roundToInt (juce::jlimit (0.0, 1.0, progress) * 100.0)) + "%";
+    }
+
+    class ProgressValue : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit ProgressValue (DorvaButton& b)
+            : button (b)
+        {
+        }
+
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return progressText (button.getProgress()); }
+        void setValueAsString (const juce::String&) override {}
+
+    private:
+        DorvaButton& button;
+    };
+
+    juce::AccessibilityRole roleFor (int kind)
+    {
+        return kind == DorvaButton::link ? juce::AccessibilityRole::hyperlink : juce::AccessibilityRole::button;
+    }
+} // namespace
 
 DorvaButton::DorvaButton (const juce::String& buttonText, int kindToUse, int iconToUse)
     : juce::Button (buttonText)
@@ -26,7 +57,12 @@ void DorvaButton::setKind (int newKind)
 {
     if (newKind != kind)
     {
+        const auto roleChanges = roleFor (newKind) != roleFor (kind);
         kind = newKind;
+
+        if (roleChanges)
+            invalidateAccessibilityHandler();
+
         repaint();
     }
 }
@@ -60,8 +96,18 @@ void DorvaButton::setProgress (double newProgress)
     if (std::abs (newProgress - progress) <= 0.001)
         return;
 
+    const auto textBefore = progressText (progress);
     progress = newProgress;
     repaint();
+
+    if (progressText (progress) != textBefore)
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> DorvaButton::createAccessibilityHandler()
+{
+    return std::make_unique<ButtonAccessibility> (*this, roleFor (kind), ButtonAccessibility::Label::text, juce::AccessibilityHandler::Interfaces { std::make_unique<ProgressValue> (*this) });
 }
 
 juce::Font DorvaButton::textFont() const
@@ -183,6 +229,9 @@ void DorvaButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlig
         g.setColour (Palette::accent.withAlpha (0.22f));
         g.fillRect (inner.withWidth ((float) juce::jlimit (0.0, 1.0, progress) * inner.getWidth()));
     }
+
+    if (keys.showsFocus())
+        FocusCue::drawRing (g, inner, r, kind == primary ? Palette::text.withAlpha (0.9f) : Palette::accent.withAlpha (0.9f));
 
     if (! enabled && kind != primary && progress < 0.0 && ! busy)
         textColour = textColour.withAlpha (0.4f);

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "kit/ButtonKeys.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orlvane::ui
 {
 
 /** The program's pill button in five kinds, with an optional icon, a busy arc in its place and a
-    progress fill behind the text. Clicks arrive through onClick. */
+    progress fill behind the text. Clicks arrive through onClick; Return and Space click it from
+    the keyboard. Screen readers see a button (a link for the link kind) named by its text, with
+    the progress as its value while the fill is shown. */
 class DorvaButton : public juce::Button, private juce::Timer
 {
 public:
@@ -43,11 +47,25 @@ public:
     /** Smaller text and icon; set by the owner before layout. */
     bool compact = false;
 
+    bool keyPressed (const juce::KeyPress& key) override { return keys.keyPressed (key); }
+    bool keyStateChanged (bool) override { return keys.keyStateChanged(); }
+    void focusGained (FocusChangeType cause) override
+    {
+        keys.focusGained (cause);
+        juce::Button::focusGained (cause);
+    }
+    void focusLost (FocusChangeType cause) override
+    {
+        keys.focusLost();
+        juce::Button::focusLost (cause);
+    }
+
 protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
     void timerCallback() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     juce::Font textFont() const;
     void paintBody (juce::Graphics&, juce::Rectangle<float> inner, bool hover, bool pressed, juce::Colour& textColour);
@@ -56,6 +74,7 @@ private:
     int iconId = 0;
     double progress = -1.0;
     bool busy = false;
+    ButtonKeys keys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DorvaButton)
 };

@@ -1,5 +1,6 @@
 #include "kit/IconButton.h"
 
+#include "kit/ButtonAccessibility.h"
 #include "kit/ControlGeometry.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
@@ -44,6 +45,12 @@ void IconButton::setSpinning (bool shouldSpin)
     repaint();
 }
 
+std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()
+{
+    // the tooltip, not the name given at construction: owners set it again in the current language
+    return std::make_unique<ButtonAccessibility> (*this, juce::AccessibilityRole::button, ButtonAccessibility::Label::tooltip);
+}
+
 void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const auto enabled = isEnabled();
@@ -60,6 +67,9 @@ void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
         g.setColour (juce::Colours::white.withAlpha (background));
         g.fillRoundedRectangle (inner, juce::jmin (r, 10.0f));
     }
+
+    if (keys.showsFocus())
+        FocusCue::drawRing (g, inner, juce::jmin (r, 10.0f), Palette::accent.withAlpha (0.9f));
 
     const auto side = 0.52f * juce::jmin (inner.getWidth(), inner.getHeight());
     const auto iconArea = juce::Rectangle<float> (side, side).withCentre (inner.getCentre());

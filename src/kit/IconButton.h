@@ -1,12 +1,14 @@
 #pragma once
 
+#include "kit/ButtonKeys.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orlvane::ui
 {
 
-/** A round icon-only button; its tooltip is also its name. While spinning, the icon turns in
-    the accent colour. */
+/** A round icon-only button; its tooltip is also its name, for screen readers too. While
+    spinning, the icon turns in the accent colour. Return and Space click it from the keyboard. */
 class IconButton : public juce::Button
 {
 public:
@@ -33,13 +35,29 @@ public:
         IconButton* button;
     };
 
+    bool keyPressed (const juce::KeyPress& key) override { return keys.keyPressed (key); }
+    bool keyStateChanged (bool) override { return keys.keyStateChanged(); }
+    void focusGained (FocusChangeType cause) override
+    {
+        keys.focusGained (cause);
+        juce::Button::focusGained (cause);
+    }
+    void focusLost (FocusChangeType cause) override
+    {
+        keys.focusLost();
+        juce::Button::focusLost (cause);
+    }
+
 protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     int iconId = 0;
     bool spinning = false;
     Spin spin { *this };
+    ButtonKeys keys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };

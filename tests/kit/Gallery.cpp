@@ -371,6 +371,9 @@ public:
         for (auto* c : std::initializer_list<juce::Component*> { &input, &inputFocused, &inputDisabled, &inputReadOnly, &withText, &codeEmpty, &codeFocusedEmpty, &codePartial, &codeFull, &codeFullFocused })
             addAndMakeVisible (c);
 
+        for (auto* c : keyboardFocused())
+            addAndMakeVisible (c);
+
         withText.setText ("you@example.com");
         inputDisabled.setEnabled (false);
         inputReadOnly.setText ("read-only and focused: plain outline");
@@ -393,10 +396,39 @@ public:
             y += 70;
         }
 
-        setSize (800, 370);
+        for (auto* b : { &primary, &secondary, &quiet, &destructive, &link })
+            b->setSize (100, 40);
+        iconButton.setSize (36, 36);
+        switchOff.setSize (44, 28);
+        switchOn.setSize (44, 28);
+        language.setSize (300, 36);
+
+        // one row below the rest, each reached with Tab from the one before it
+        auto x = 10;
+        for (auto* c : keyboardFocused())
+        {
+            auto* button = dynamic_cast<DorvaButton*> (c);
+            c->setBounds (x, 380, button != nullptr ? button->getIdealWidth() : c->getWidth(), c->getHeight());
+            x += c->getWidth() + 10;
+        }
+
+        switchOn.setToggleState (true, juce::dontSendNotification);
+        language.options = { "Automatic", "English", "Polski" };
+        language.selected = 1;
+
+        setSize (1400, 430);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (Palette::window); }
+
+    std::vector<juce::Component*> keyboardFocused() { return { &primary, &secondary, &quiet, &destructive, &link, &iconButton, &switchOff, &switchOn, &language }; }
+
+    DorvaButton primary { "Install", DorvaButton::primary, Icon::download }, secondary { "Check for updates", DorvaButton::secondary, Icon::refresh },
+        quiet { "Uninstall", DorvaButton::quiet, Icon::trash }, destructive { "Sign out", DorvaButton::destructive, Icon::signOut },
+        link { "Product page", DorvaButton::link, Icon::openInBrowser };
+    IconButton iconButton { Icon::refresh, "Refresh" };
+    Switch switchOff, switchOn;
+    Segmented language;
 
     TextInput input { "E-mail address" }, inputFocused { "E-mail address" }, inputDisabled { "Disabled" },
         inputReadOnly { "" }, withText { "E-mail address" };
@@ -408,6 +440,60 @@ bool focus (juce::Component& c)
 {
     c.grabKeyboardFocus();
     return c.hasKeyboardFocus (true);
+}
+
+/** Gives the component the focus as Tab from the control before it would, which shows its ring. */
+bool focusByTab (juce::Component& c)
+{
+    auto* previous = juce::KeyboardFocusTraverser().getPreviousComponent (&c);
+
+    if (previous == nullptr)
+        return false;
+
+    previous->grabKeyboardFocus();
+    previous->moveKeyboardFocusToSibling (true);
+    return c.hasKeyboardFocus (false);
+}
+
+bool drawKeyboardFocus (Sheet& s, FocusBoard& board)
+{
+    auto focusedEverywhere = true;
+    s.heading ("Reached with Tab: the focus ring (a click or the program's focus shows none)", 62.0f);
+
+    struct FocusCase
+    {
+        const char* label;
+        juce::Component* control;
+    };
+
+    auto x = margin;
+
+    for (const auto& c : { FocusCase { "primary", &board.primary },
+                           FocusCase { "secondary", &board.secondary },
+                           FocusCase { "quiet", &board.quiet },
+                           FocusCase { "destructive", &board.destructive },
+                           FocusCase { "link", &board.link },
+                           FocusCase { "IconButton", &board.iconButton },
+                           FocusCase { "Switch off", &board.switchOff },
+                           FocusCase { "Switch on", &board.switchOn },
+                           FocusCase { "Segmented", &board.language } })
+    {
+        const auto width = juce::jmax (c.control->getWidth(), 90);
+
+        board.grabKeyboardFocus();
+        s.caption ("not focused", (float) x, 92.0f, (float) width, Palette::textTertiary);
+        s.place (*c.control, x, 112);
+
+        const auto focused = focusByTab (*c.control);
+        focusedEverywhere = focused && focusedEverywhere;
+        s.caption (juce::String (c.label) + (focused ? "" : "  [NO FOCUS]"), (float) x, 172.0f, (float) width, Palette::textSecondary);
+        s.place (*c.control, x, 192);
+
+        x += width + 24;
+    }
+
+    board.grabKeyboardFocus();
+    return focusedEverywhere;
 }
 
 bool drawInputs (Sheet& s, FocusBoard& board)
@@ -729,6 +815,12 @@ private:
             Sheet s ("inputs", 1200, 780);
             const auto focused = drawInputs (s, board);
             std::cout << "keyboard focus for the focused states: " << (focused ? "yes" : "NOT OBTAINED") << "\n";
+            ok = s.save (output) && ok;
+        }
+        {
+            Sheet s ("keyboard-focus", 1700, 260);
+            const auto focused = drawKeyboardFocus (s, board);
+            std::cout << "keyboard focus for the Tab states: " << (focused ? "yes" : "NOT OBTAINED") << "\n";
             ok = s.save (output) && ok;
         }
         {

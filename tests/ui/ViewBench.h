@@ -4,6 +4,8 @@
 // view under test, real mouse and key events delivered through the window's peer as the system's
 // would be, and the gallery of rendered states.
 
+#include "ServerTestSupport.h"
+
 #include "kit/LookAndFeel.h"
 #include "l10n/Translations.h"
 
@@ -14,21 +16,10 @@
 
 namespace dorva::ui::test
 {
+using dorva::test::runUntil;
+
 /** Pumps the message loop until the condition holds or the time is up. */
-inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 20000) { return runUntil (condition, timeoutMs); }
 
 /** Delivers what is already posted (change broadcasts, async calls) and a little more. */
 inline void settle (int ms = 30)

@@ -1,6 +1,7 @@
 // release-sign: makes release key pairs and signs installer releases for the program.
 
 #include "ReleaseSigning.h"
+#include "Validators.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,7 @@ Options parseOptions (const std::vector<std::string>& args, const std::vector<st
 
 bool parseInteger (const std::string& text, long long low, long long high, long long& result)
 {
-    if (text.empty() || text.size() > 19 || text.find_first_not_of ("0123456789") != std::string::npos)
+    if (! isDigits (text, 19))
         return false;
 
     result = std::strtoll (text.c_str(), nullptr, 10);

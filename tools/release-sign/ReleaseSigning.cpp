@@ -1,5 +1,7 @@
 #include "ReleaseSigning.h"
 
+#include "Validators.h"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <sodium.h>
@@ -16,11 +18,6 @@ namespace orlvane::vendor
 {
 namespace
 {
-    bool onlyCharacters (const std::string& text, const char* allowed)
-    {
-        return text.find_first_not_of (allowed) == std::string::npos;
-    }
-
     std::string lowerCase (std::string text)
     {
         for (auto& c : text)
@@ -147,19 +144,16 @@ SigningKey::~SigningKey()
 
 std::string checkReleaseFields (const ReleaseFields& f)
 {
-    if (f.productCode.empty() || f.productCode.size() > 64 || ! onlyCharacters (f.productCode, "abcdefghijklmnopqrstuvwxyz0123456789-"))
+    if (! isProductCode (f.productCode))
         return "the product code must be 1 to 64 characters of a-z, 0-9 and -";
 
-    if (f.platform.empty() || f.platform.size() > 32 || ! onlyCharacters (f.platform, "abcdefghijklmnopqrstuvwxyz0123456789"))
+    if (! isPlatformWord (f.platform))
         return "the platform must be a lower-case word such as windows";
 
-    if (f.version.empty() || f.version.size() > 32
-        || ! onlyCharacters (f.version, "0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-"))
+    if (! isVersion (f.version))
         return "the version must be 1 to 32 characters of digits, letters, '.', '+' and '-'";
 
-    const auto sha = lowerCase (f.sha256);
-
-    if (sha.size() != 64 || ! onlyCharacters (sha, "0123456789abcdef"))
+    if (! isLowerHex (lowerCase (f.sha256), 64))
         return "the SHA-256 must be 64 hexadecimal digits";
 
     if (f.size < 0)
@@ -285,7 +279,7 @@ std::int32_t keyIdFromFileName (const std::string& path)
 
     const auto digits = name.substr (prefix.size(), name.size() - prefix.size() - suffix.size());
 
-    if (digits.size() > 9 || digits[0] == '0' || ! onlyCharacters (digits, "0123456789"))
+    if (! isDigits (digits, 9) || digits[0] == '0')
         return 0;
 
     return (std::int32_t) std::stol (digits);

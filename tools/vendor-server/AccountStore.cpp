@@ -87,6 +87,10 @@ std::string AccountStore::open (const std::string& dataFolder, const std::string
     const std::lock_guard<std::mutex> guard (lock);
     prefix = tokenPrefix;
     limits = newLimits;
+    codeRequests.configure (limits.codesPerWindow, limits.window, limits.maxEntries);
+    failures.configure (limits.failuresPerWindow, limits.window, limits.maxEntries);
+    clientFailures.configure (limits.clientFailuresPerWindow, limits.window, limits.maxEntries);
+    allFailures.configure (limits.globalFailuresPerWindow, limits.window, 1);
     statePath = dataFolder + "/state.json";
 
     if (const auto text = readWholeFile (statePath))
@@ -164,16 +168,26 @@ bool AccountStore::mayHaveAccount (const std::string& email) const
     return openSignUp || accounts.count (email) != 0;
 }
 
-bool AccountStore::withinLimit (std::deque<std::int64_t>& times, int limit, std::int64_t window, std::int64_t now, std::int64_t& retryAfter)
+void AccountStore::makeRoomForCode (std::int64_t now)
 {
-    while (! times.empty() && times.front() <= now - window)
-        times.pop_front();
+    auto first = codes.end();
 
-    if ((int) times.size() < limit)
-        return true;
+    for (auto c = codes.begin(); c != codes.end();)
+    {
+        if (c->second.expiresAt <= now)
+        {
+            c = codes.erase (c);
+            continue;
+        }
 
-    retryAfter = times.front() + window - now;
-    return false;
+        if (first == codes.end() || c->second.expiresAt < first->second.expiresAt)
+            first = c;
+
+        ++c;
+    }
+
+    if (codes.size() >= limits.maxEntries && first != codes.end())
+        codes.erase (first);
 }
 
 AccountStore::CodeResult AccountStore::issueCode (const std::string& emailText, std::int64_t now)
@@ -181,43 +195,56 @@ AccountStore::CodeResult AccountStore::issueCode (const std::string& emailText, 
     const auto email = normalisedEmail (emailText);
     const std::lock_guard<std::mutex> guard (lock);
     CodeResult result;
-    auto& times = codeRequests[email];
 
-    if (! withinLimit (times, limits.codesPerWindow, limits.window, now, result.retryAfter))
+    if (! codeRequests.allows (email, now, result.retryAfter))
     {
         result.rateLimited = true;
         return result;
     }
 
-    times.push_back (now);
+    codeRequests.count (email, now);
 
     if (! mayHaveAccount (email))
         return result;
+
+    // a flood of new addresses must not fill the memory: the table has a cap
+    if (codes.count (email) == 0 && codes.size() >= limits.maxEntries)
+        makeRoomForCode (now);
 
     result.code = newCode();
     codes[email] = { result.code, now + limits.codeLifetime, 0 };
     return result;
 }
 
-AccountStore::SignInResult AccountStore::signIn (const std::string& emailText, const std::string& code, const MachineInfo& machine, std::int64_t now)
+AccountStore::SignInResult AccountStore::signIn (const std::string& emailText, const std::string& code, const MachineInfo& machine, const std::string& client, std::int64_t now)
 {
     const auto email = normalisedEmail (emailText);
     const std::lock_guard<std::mutex> guard (lock);
     SignInResult result;
-    auto& failed = failures[email];
 
-    if (! withinLimit (failed, limits.failuresPerWindow, limits.window, now, result.retryAfter))
+    // guessing is limited per address, per client and for everyone: many clients that guess a
+    // little each still meet the last limit
+    const auto limited = [&] (RateLimiter& limiter, const std::string& key, const char* name)
     {
+        if (limiter.allows (key, now, result.retryAfter))
+            return false;
+
         result.error = "rate_limited";
+        result.limit = name;
+        return true;
+    };
+
+    if (limited (failures, email, "address") || limited (clientFailures, client, "client") || limited (allFailures, {}, "everyone"))
         return result;
-    }
 
     const auto pending = codes.find (email);
     const bool valid = pending != codes.end() && pending->second.expiresAt > now && sameText (pending->second.code, code);
 
     if (! valid)
     {
-        failed.push_back (now);
+        failures.count (email, now);
+        clientFailures.count (client, now);
+        allFailures.count ({}, now);
 
         if (pending != codes.end() && (pending->second.expiresAt <= now || ++pending->second.wrongAttempts >= limits.wrongAttemptsPerCode))
             codes.erase (pending);
@@ -226,8 +253,10 @@ AccountStore::SignInResult AccountStore::signIn (const std::string& emailText, c
         return result;
     }
 
+    // a right code ends the address's count, but not the client's: a client could otherwise
+    // sign in to an account of its own now and then to go on guessing others
     codes.erase (pending);
-    failed.clear();
+    failures.forget (email);
 
     auto& stored = accounts[email];
 
@@ -356,6 +385,8 @@ void AccountStore::resetLimits()
     const std::lock_guard<std::mutex> guard (lock);
     codeRequests.clear();
     failures.clear();
+    clientFailures.clear();
+    allFailures.clear();
 }
 
 Json AccountStore::describe() const
@@ -371,6 +402,9 @@ Json AccountStore::describe() const
 
     for (const auto& [email, c] : codes)
         result["pending_codes"].push_back (email);
+
+    // how many keys each limit table holds now
+    result["limit_tables"] = { { "code_requests", codeRequests.keys() }, { "address_failures", failures.keys() }, { "client_failures", clientFailures.keys() } };
 
     return result;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Json.h"
+#include "RateLimiter.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,10 +26,13 @@ struct StoreLimits
 {
     int codesPerWindow = 5; // code requests per address within the window
     int failuresPerWindow = 10; // wrong sign-ins per address within the window
+    int clientFailuresPerWindow = 30; // wrong sign-ins per client network address within the window
+    int globalFailuresPerWindow = 300; // wrong sign-ins of all clients together within the window
     std::int64_t window = 15 * 60; // seconds
     std::int64_t codeLifetime = 15 * 60;
     int wrongAttemptsPerCode = 5; // a code is used up after this many wrong tries
     std::int64_t sessionLifetime = 90 * 24 * 3600; // since the session's last use
+    std::size_t maxEntries = 10000; // keys per limit table, and pending codes
 };
 
 /** Accounts, sign-in codes, sessions and what each computer reported as installed. Sessions and
@@ -58,13 +61,17 @@ public:
     struct SignInResult
     {
         std::string error; // empty, "invalid_credentials" or "rate_limited"
+        std::string limit; // with "rate_limited": "address", "client" or "everyone"
         std::int64_t retryAfter = 0;
         std::string token;
         Account account;
     };
 
-    /** Exchanges a valid code (once) for a session token bound to the machine. */
-    SignInResult signIn (const std::string& email, const std::string& code, const MachineInfo& machine, std::int64_t now);
+    /** Exchanges a valid code (once) for a session token bound to the machine. Wrong codes are
+        limited per e-mail address, per client (its network address) and for all clients together,
+        and a limited sign-in is refused before its code is looked at.
+    */
+    SignInResult signIn (const std::string& email, const std::string& code, const MachineInfo& machine, const std::string& client, std::int64_t now);
 
     struct SessionCheck
     {
@@ -117,7 +124,9 @@ private:
     };
 
     bool mayHaveAccount (const std::string& email) const;
-    static bool withinLimit (std::deque<std::int64_t>& times, int limit, std::int64_t window, std::int64_t now, std::int64_t& retryAfter);
+
+    /** Before a new pending code: expired codes go, and at the cap the one that expires first. */
+    void makeRoomForCode (std::int64_t now);
     void save() const;
 
     mutable std::mutex lock;
@@ -127,6 +136,6 @@ private:
     std::map<std::string, StoredAccount> accounts; // by normalised e-mail
     std::map<std::string, Session> sessions; // by SHA-256 of the token
     std::map<std::string, PendingCode> codes; // by normalised e-mail
-    std::map<std::string, std::deque<std::int64_t>> codeRequests, failures;
+    RateLimiter codeRequests, failures, clientFailures, allFailures; // failures by address, by client, of everyone
 };
 } // namespace orlvane::vendor

@@ -1,6 +1,8 @@
 #include "Catalogue.h"
 
+#include "FileLinks.h"
 #include "SampleInstallers.h"
+#include "Validators.h"
 
 #include <fstream>
 #include <set>
@@ -11,36 +13,6 @@ namespace orlvane::vendor
 {
 namespace
 {
-    bool onlyCharacters (const std::string& text, const char* allowed)
-    {
-        return text.find_first_not_of (allowed) == std::string::npos;
-    }
-
-    /** Every byte but the unreserved characters of RFC 3986 as %XX, so names with blanks make valid addresses. */
-    std::string percentEncoded (const std::string& text)
-    {
-        static const char digits[] = "0123456789ABCDEF";
-        std::string result;
-
-        for (const auto c : text)
-        {
-            const auto b = (unsigned char) c;
-
-            if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' || b == '~')
-            {
-                result += c;
-            }
-            else
-            {
-                result += '%';
-                result += digits[b >> 4];
-                result += digits[b & 15];
-            }
-        }
-
-        return result;
-    }
-
     bool isDate (const std::string& date)
     {
         if (date.size() != 10 || date[4] != '-' || date[7] != '-')
@@ -172,7 +144,7 @@ namespace
             return false;
         }
 
-        if (! Catalogue::isServableFileName (release.fileName))
+        if (! isServableFileName (release.fileName))
         {
             error = where + ": \"file\" must be the plain name of a file in files/";
             return false;
@@ -248,7 +220,7 @@ namespace
         product.code = textOr (definition, "code");
         const auto place = where + " (" + product.code + ")";
 
-        if (! Catalogue::isProductCode (product.code))
+        if (! isProductCode (product.code))
         {
             error = where + ": \"code\" must be 1 to 64 characters of a-z, 0-9 and -";
             return false;
@@ -299,7 +271,7 @@ namespace
             {
                 const auto releaseWhere = place + " release for " + platform;
 
-                if (! Catalogue::isPlatformWord (platform))
+                if (! isPlatformWord (platform))
                 {
                     error = releaseWhere + ": the platform must be a lower-case word";
                     return false;
@@ -327,7 +299,7 @@ namespace
             {
                 const auto listWhere = place + " other release for " + platform;
 
-                if (! Catalogue::isPlatformWord (platform) || ! list.is_array())
+                if (! isPlatformWord (platform) || ! list.is_array())
                 {
                     error = listWhere + ": the platform must be a lower-case word and its releases a list";
                     return false;
@@ -397,23 +369,6 @@ const ReleaseDefinition* ProductDefinition::release (const std::string& platform
             return &r;
 
     return nullptr;
-}
-
-bool Catalogue::isProductCode (const std::string& code)
-{
-    return ! code.empty() && code.size() <= 64 && onlyCharacters (code, "abcdefghijklmnopqrstuvwxyz0123456789-");
-}
-
-bool Catalogue::isPlatformWord (const std::string& word)
-{
-    return ! word.empty() && word.size() <= 32 && onlyCharacters (word, "abcdefghijklmnopqrstuvwxyz0123456789");
-}
-
-bool Catalogue::isServableFileName (const std::string& name)
-{
-    return ! name.empty() && name.size() <= 128 && name.find ("..") == std::string::npos
-           && name.front() != '.' && name.front() != ' ' && name.back() != '.' && name.back() != ' '
-           && onlyCharacters (name, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._- ()+");
 }
 
 std::string Catalogue::load (const std::string& dataFolder, Catalogue& result, const SampleInstallers* installers, bool testProducts)
@@ -595,7 +550,7 @@ bool Catalogue::hasRelease (const std::string& code, const std::string& version)
     return false;
 }
 
-DownloadLookup Catalogue::download (const std::string& code, const std::string& platform, bool staff, const std::string& origin, const OfferedVersions& offers) const
+DownloadLookup Catalogue::download (const std::string& code, const std::string& platform, bool staff, const FileLinks& links, std::int64_t now, const OfferedVersions& offers) const
 {
     DownloadLookup lookup;
     const auto* product = find (code, staff);
@@ -612,7 +567,7 @@ DownloadLookup Catalogue::download (const std::string& code, const std::string& 
         return { 404, {}, "not_available", "This product has no release for " + platform + "." };
 
     const auto& release = *r;
-    lookup.answer = Json { { "url", origin + "/files/" + percentEncoded (release.fileName) },
+    lookup.answer = Json { { "url", links.address (release.fileName, now) },
                            { "sha256", release.sha256 },
                            { "size", release.size },
                            { "version", release.version },

@@ -9,6 +9,7 @@
 
 namespace orlvane::vendor
 {
+class FileLinks;
 struct SampleInstallers;
 
 /** A text in several languages; falls back to English, then to any language it has. */
@@ -81,7 +82,8 @@ public:
     /** The answer of "catalog" for one account. origin is the server's https origin. */
     Json catalogAnswer (const std::string& language, const std::string& platform, bool staff, const std::string& origin, const OfferedVersions& offers = {}) const;
 
-    DownloadLookup download (const std::string& code, const std::string& platform, bool staff, const std::string& origin, const OfferedVersions& offers = {}) const;
+    /** The answer of "download" for one account, with a signed address of the file made at now. */
+    DownloadLookup download (const std::string& code, const std::string& platform, bool staff, const FileLinks& links, std::int64_t now, const OfferedVersions& offers = {}) const;
 
     /** True when the product (or this program itself) has a release of that version on any platform. */
     bool hasRelease (const std::string& code, const std::string& version) const;
@@ -100,12 +102,6 @@ public:
 
     /** An absolute address: https addresses as they are, paths below the origin. */
     static std::string absolute (const std::string& pathOrUrl, const std::string& origin);
-
-    static bool isProductCode (const std::string& code);
-    static bool isPlatformWord (const std::string& word);
-
-    /** A plain file name inside files/: the installer name rules of the program, any extension. */
-    static bool isServableFileName (const std::string& name);
 
 private:
     const ProductDefinition* find (const std::string& code, bool staff) const;

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "DemoData.h"
 #include "FileUtilities.h"
+#include "Validators.h"
 #include "VendorServer.h"
 
 #include "BuildConfig.h"
@@ -34,7 +35,8 @@ const char* usageText =
     "  --installers FILE      serve the windows build's sample installers, listed in FILE\n"
     "                         (build/windows/tools/sample-installer/installers.json): each is copied\n"
     "                         into FOLDER/files and the newest ordinary version of a product becomes\n"
-    "                         its release (the program's own: \"dorva\"); the others are served too\n"
+    "                         its release (the program's own: \"dorva\"); the others are served\n"
+    "                         once a test offers them (test/offer)\n"
     "  --test-products        with --installers: also offer the products that only tests use\n"
     "  --port N               port to listen on (default 8443; 0 picks a free one)\n"
     "  --listen ADDRESS       address to listen on, may be repeated (default 127.0.0.1 and ::1)\n"
@@ -47,8 +49,19 @@ const char* usageText =
     "  --smtp-from ADDRESS    sender of the code e-mails\n"
     "  --smtp-user NAME       relay account; its password is read from --smtp-password-file\n"
     "  --smtp-password-file FILE\n"
+    "  --download-lifetime S  seconds that the signed file address of a download answer stays\n"
+    "                         valid (default 900); files/ serves nothing without such an address\n"
     "  --code-limit N         code requests allowed per address in 15 minutes (default 5)\n"
+    "  --failure-limit N      wrong sign-in codes allowed per address in 15 minutes (default 10)\n"
+    "  --client-failure-limit N\n"
+    "                         wrong codes allowed per client IP address (IPv6: per /64) in 15\n"
+    "                         minutes (default 30)\n"
+    "  --global-failure-limit N\n"
+    "                         wrong codes allowed from all clients together in 15 minutes (default 300)\n"
+    "  --limit-entries N      addresses and clients each limit table remembers, and pending codes\n"
+    "                         (default 10000; when full, the expired and then the oldest go)\n"
     "  --test-mode            enable /api/dorva/v1/test/... for automated tests; never for customers\n"
+    "                         (refused unless every --listen address is a loopback one)\n"
     "\n"
     "Test mode, under /api/dorva/v1/test/ (any method; parameters in the query or a JSON body):\n"
     "  empty-204, redirect-302 (JSON body), error-500 (message, no error word), array (200 with a\n"
@@ -64,8 +77,8 @@ const char* usageText =
     "  product (one of its other releases) instead of the newest; without \"version\" the newest\n"
     "  again; DELETE offer for every product.\n"
     "  expire-codes, revoke {\"email\"} (all sessions when none), reset-limits, state (accounts,\n"
-    "  installed versions, sessions, pending codes, overrides, offers, and the requests per\n"
-    "  picture name).\n";
+    "  installed versions, sessions, pending codes, sizes of the limit tables, overrides, offers,\n"
+    "  and the requests per picture name).\n";
 
 int usage (const std::string& problem)
 {
@@ -75,7 +88,7 @@ int usage (const std::string& problem)
 
 bool parsePort (const std::string& text, int& port)
 {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of ("0123456789") != std::string::npos)
+    if (! isDigits (text, 5))
         return false;
 
     port = std::atoi (text.c_str());
@@ -91,6 +104,22 @@ int main (int argc, char** argv)
     options.privateKeyFile = ORLVANE_DEV_CERT_DIR "/server.key";
     bool demo = false;
     std::string passwordFile;
+    int limitEntries = (int) options.limits.maxEntries;
+    const std::pair<const char*, int*> limitOptions[] = {
+        { "--code-limit", &options.limits.codesPerWindow },
+        { "--failure-limit", &options.limits.failuresPerWindow },
+        { "--client-failure-limit", &options.limits.clientFailuresPerWindow },
+        { "--global-failure-limit", &options.limits.globalFailuresPerWindow },
+        { "--limit-entries", &limitEntries },
+    };
+    const auto limitOption = [&] (const std::string& name) -> int*
+    {
+        for (const auto& [option, target] : limitOptions)
+            if (name == option)
+                return target;
+
+        return nullptr;
+    };
 
     for (int i = 1; i < argc; ++i)
     {
@@ -156,19 +185,31 @@ int main (int argc, char** argv)
             if (! parsePort (text, options.port))
                 return usage ("--port must be a number from 0 to 65535");
         }
-        else if (a == "--code-limit" && value (text))
+        else if (a == "--download-lifetime" && value (text))
         {
-            options.limits.codesPerWindow = std::atoi (text.c_str());
+            if (! isDigits (text, 7) || std::atoi (text.c_str()) < 1)
+                return usage ("--download-lifetime must be a whole number of seconds from 1 to 9999999");
 
-            if (text.empty() || text.size() > 6 || text.find_first_not_of ("0123456789") != std::string::npos || options.limits.codesPerWindow < 1)
-                return usage ("--code-limit must be a whole number of 1 or more");
+            options.downloadLifetime = std::atoi (text.c_str());
+        }
+        else if (auto* limit = limitOption (a); limit != nullptr && value (text))
+        {
+            if (! isDigits (text, 6) || std::atoi (text.c_str()) < 1)
+                return usage (a + " must be a whole number from 1 to 999999");
+
+            *limit = std::atoi (text.c_str());
         }
         else
             return usage ("unknown argument, or an option without its value: " + a);
     }
 
+    options.limits.maxEntries = (std::size_t) limitEntries;
+
     if (options.dataFolder.empty())
         return usage ("--data is required");
+
+    if (const auto problem = VendorServer::checkOptions (options); ! problem.empty())
+        return usage (problem);
 
     if (options.testProducts && options.installersFile.empty())
         return usage ("--test-products needs --installers");

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "DemoData.h"
 #include "FileUtilities.h"
+#include "Validators.h"
 
 #include <algorithm>
 #include <functional>
@@ -14,12 +15,6 @@ namespace orlvane::vendor
 {
 namespace
 {
-    bool isVersion (const std::string& version)
-    {
-        return ! version.empty() && version.size() <= 32
-               && version.find_first_not_of ("0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-") == std::string::npos;
-    }
-
     bool endsWithExe (const std::string& name)
     {
         if (name.size() <= 4)
@@ -263,7 +258,7 @@ std::string SampleInstallers::read (const std::string& path, SampleInstallers& r
             e.test = test->get<bool>();
         }
 
-        if (! Catalogue::isProductCode (e.product))
+        if (! isProductCode (e.product))
             return where + ": \"product\" must be a product code (1 to 64 characters of a-z, 0-9 and -)";
 
         if (e.name.empty())
@@ -272,13 +267,13 @@ std::string SampleInstallers::read (const std::string& path, SampleInstallers& r
         if (! isVersion (e.version))
             return where + ": \"version\" must be 1 to 32 characters of letters, digits, \".\", \"+\" and \"-\"";
 
-        if (! Catalogue::isPlatformWord (e.platform))
+        if (! isPlatformWord (e.platform))
             return where + ": \"platform\" must be a lower-case word such as windows";
 
         if (e.kind != "plugin" && e.kind != "app" && e.kind != "manager")
             return where + ": \"kind\" must be plugin, app or manager";
 
-        if (! Catalogue::isServableFileName (e.fileName) || (e.platform == "windows" && ! endsWithExe (e.fileName)))
+        if (! isServableFileName (e.fileName) || (e.platform == "windows" && ! endsWithExe (e.fileName)))
             return where + ": \"file_name\" must be a plain installer name (letters, digits, blanks and ._-()+, ending in .exe)";
 
         if (e.file.empty() || e.file.front() != '/')

@@ -3,7 +3,9 @@
 #include "Console.h"
 #include "FileUtilities.h"
 #include "SampleInstallers.h"
+#include "Validators.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -41,31 +43,6 @@ namespace
     std::string languageOf (const std::string& requested)
     {
         return requested == "pl" ? "pl" : "en";
-    }
-
-    bool onlyCharacters (const std::string& text, const char* allowed)
-    {
-        return text.find_first_not_of (allowed) == std::string::npos;
-    }
-
-    bool isProductCode (const std::string& code)
-    {
-        return ! code.empty() && code.size() <= 64 && onlyCharacters (code, "abcdefghijklmnopqrstuvwxyz0123456789-");
-    }
-
-    bool isVersion (const std::string& version)
-    {
-        return ! version.empty() && version.size() <= 32 && onlyCharacters (version, "0123456789.abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ+-");
-    }
-
-    bool isPlatformWord (const std::string& word)
-    {
-        return ! word.empty() && word.size() <= 32 && onlyCharacters (word, "abcdefghijklmnopqrstuvwxyz0123456789");
-    }
-
-    bool isMachineId (const std::string& machine)
-    {
-        return machine.size() == 64 && onlyCharacters (machine, "0123456789abcdef");
     }
 
     std::string htmlEscaped (const std::string& text)
@@ -143,7 +120,7 @@ namespace
 
         if (m != nullptr && m->is_number_integer())
             value = m->get<long long>();
-        else if (m != nullptr && m->is_string() && ! m->get<std::string>().empty() && onlyCharacters (m->get<std::string>(), "0123456789") && m->get<std::string>().size() < 10)
+        else if (m != nullptr && m->is_string() && isDigits (m->get<std::string>(), 9))
             value = std::stoll (m->get<std::string>());
 
         return (int) std::clamp (value, (long long) low, (long long) high);
@@ -240,6 +217,30 @@ namespace
         return false;
     }
 
+    /** The client as the sign-in limits count it: its IP address, an IPv6 client by its /64
+        network (which one subscriber usually has whole), an IPv4-mapped one as IPv4.
+    */
+    std::string clientOf (const httplib::Request& request)
+    {
+        const auto& address = request.remote_addr;
+        in6_addr v6 {};
+
+        if (address.find (':') == std::string::npos || ::inet_pton (AF_INET6, address.c_str(), &v6) != 1)
+            return address;
+
+        if (IN6_IS_ADDR_V4MAPPED (&v6))
+        {
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop (AF_INET, &v6.s6_addr[12], text, sizeof (text));
+            return text;
+        }
+
+        std::fill (std::begin (v6.s6_addr) + 8, std::end (v6.s6_addr), (std::uint8_t) 0);
+        char text[INET6_ADDRSTRLEN] = {};
+        ::inet_ntop (AF_INET6, &v6, text, sizeof (text));
+        return std::string (text) + "/64";
+    }
+
     Json accountJson (const Account& account)
     {
         return Json { { "email", account.email }, { "name", account.name } };
@@ -282,8 +283,35 @@ VendorServer::~VendorServer()
             t.join();
 }
 
+bool VendorServer::isLoopbackAddress (const std::string& address)
+{
+    if (address == "localhost")
+        return true;
+
+    in_addr v4 {};
+
+    if (::inet_pton (AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl (v4.s_addr) >> 24) == 127;
+
+    in6_addr v6 {};
+    return ::inet_pton (AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK (&v6);
+}
+
+std::string VendorServer::checkOptions (const ServerOptions& o)
+{
+    if (o.testMode)
+        for (const auto& address : o.listenAddresses)
+            if (! isLoopbackAddress (address))
+                return "--test-mode listens on loopback addresses only (127.0.0.0/8, ::1, localhost), not on " + address;
+
+    return {};
+}
+
 std::string VendorServer::start()
 {
+    if (auto error = checkOptions (options); ! error.empty())
+        return error;
+
     if (options.installersFile.empty())
     {
         if (auto error = Catalogue::load (options.dataFolder, catalogue); ! error.empty())
@@ -371,6 +399,7 @@ std::string VendorServer::start()
     if (options.origin.empty())
         options.origin = "https://localhost:" + std::to_string (boundPort);
 
+    fileLinks = std::make_unique<FileLinks> (options.origin, options.downloadLifetime);
     return {};
 }
 
@@ -461,24 +490,7 @@ void VendorServer::addRoutes (httplib::Server& server)
     server.Options (apiPattern, api);
 
     server.Get ("/files/([^/]+)", [this] (const httplib::Request& request, httplib::Response& response)
-                {
-        const std::string name = request.matches[1];
-
-        if (! catalogue.servesFile (name))
-            return page (response, 404, "Not found", "<p>There is no such file.</p>");
-
-        // tests can make a file's answer fail, or trickle so that a client sees its progress ("files/NAME")
-        int pieceDelayMs = 0;
-
-        if (Override active; options.testMode && takeOverride ("files/" + name, active))
-        {
-            if (active.answer == "trickle")
-                pieceDelayMs = integerParameter (active.parameters, "ms", 100, 0, 10000);
-            else if (applyTestAnswer (active.answer, active.parameters, request, response))
-                return;
-        }
-
-        serveFile (request, response, options.dataFolder + "/files/" + name, "application/octet-stream", true, pieceDelayMs); });
+                { serveInstaller (request, response); });
 
     server.Get ("/pictures/([^/]+)", [this] (const httplib::Request& request, httplib::Response& response)
                 {
@@ -590,6 +602,39 @@ void VendorServer::serveFile (const httplib::Request&, httplib::Response& respon
         stream->read (buffer.data(), (std::streamsize) buffer.size());
         const auto n = (std::size_t) stream->gcount();
         return n > 0 && sink.write (buffer.data(), n); });
+}
+
+void VendorServer::serveInstaller (const httplib::Request& request, httplib::Response& response)
+{
+    const std::string name = request.matches[1];
+
+    if (! catalogue.servesFile (name))
+        return page (response, 404, "Not found", "<p>There is no such file.</p>");
+
+    switch (fileLinks->check (name, queryValue (request, "expires"), queryValue (request, "signature"), unixNow()))
+    {
+        case FileLinks::Verdict::valid:
+            break;
+        case FileLinks::Verdict::missing:
+            return page (response, 403, "Forbidden", "<p>Installers are downloaded through Orlvane Audio Manager.</p>");
+        case FileLinks::Verdict::invalid:
+            return page (response, 403, "Forbidden", "<p>This download address is not valid.</p>");
+        case FileLinks::Verdict::expired:
+            return page (response, 403, "Forbidden", "<p>This download address has expired. Start the download again.</p>");
+    }
+
+    // tests can make a file's answer fail, or trickle so that a client sees its progress ("files/NAME")
+    int pieceDelayMs = 0;
+
+    if (Override active; options.testMode && takeOverride ("files/" + name, active))
+    {
+        if (active.answer == "trickle")
+            pieceDelayMs = integerParameter (active.parameters, "ms", 100, 0, 10000);
+        else if (applyTestAnswer (active.answer, active.parameters, request, response))
+            return;
+    }
+
+    serveFile (request, response, options.dataFolder + "/files/" + name, "application/octet-stream", true, pieceDelayMs);
 }
 
 void VendorServer::handleApi (const httplib::Request& request, httplib::Response& response, const std::string& endpoint)
@@ -736,12 +781,18 @@ void VendorServer::signIn (const httplib::Request& request, httplib::Response& r
         || ! optionalText (body, "lang", 16, machine.language, response))
         return;
 
-    const auto result = store.signIn (email, *code, machine, unixNow());
+    const auto result = store.signIn (email, *code, machine, clientOf (request), unixNow());
 
     if (result.error == "rate_limited")
     {
+        static const std::map<std::string, std::string> messages {
+            { "address", "Too many wrong codes for this address. Please wait a few minutes." },
+            { "client", "Too many wrong codes from this network address. Please wait a few minutes." },
+            { "everyone", "Too many wrong codes are being tried at the moment. Please wait a few minutes." },
+        };
+
         response.set_header ("Retry-After", std::to_string (std::max<std::int64_t> (1, result.retryAfter)));
-        return answerError (response, 429, "rate_limited", "Too many wrong codes for this address. Please wait a few minutes.");
+        return answerError (response, 429, "rate_limited", messages.at (result.limit), result.limit);
     }
 
     if (! result.error.empty())
@@ -827,7 +878,7 @@ void VendorServer::download (const httplib::Request& request, httplib::Response&
     if (! isPlatformWord (platform))
         return answerError (response, 400, "invalid_request", "The member \"platform\" must be a lower-case word such as windows.", "platform");
 
-    const auto lookup = catalogue.download (product, platform, session.account.staff, options.origin, currentOffers());
+    const auto lookup = catalogue.download (product, platform, session.account.staff, *fileLinks, unixNow(), currentOffers());
 
     if (! lookup.error.empty())
         return answerError (response, lookup.status, lookup.error, lookup.message);
@@ -951,15 +1002,17 @@ void VendorServer::handleTest (const httplib::Request& request, httplib::Respons
         for (const auto& [key, value] : body.items())
             parameters[key] = value;
 
+    // one route with two spellings: the program's test helper posts clear-overrides, a script may
+    // DELETE override
+    if (name == "clear-overrides" || (name == "override" && request.method == "DELETE"))
+    {
+        const std::lock_guard<std::mutex> guard (stateLock);
+        overrides.clear();
+        return answerJson (response, 200, { { "ok", true } });
+    }
+
     if (name == "override")
     {
-        if (request.method == "DELETE")
-        {
-            const std::lock_guard<std::mutex> guard (stateLock);
-            overrides.clear();
-            return answerJson (response, 200, { { "ok", true } });
-        }
-
         const auto endpoint = textOr (parameters, "endpoint");
         const auto answer = textOr (parameters, "answer");
 
@@ -994,13 +1047,6 @@ void VendorServer::handleTest (const httplib::Request& request, httplib::Respons
         else
             offers[product] = version;
 
-        return answerJson (response, 200, { { "ok", true } });
-    }
-
-    if (name == "clear-overrides")
-    {
-        const std::lock_guard<std::mutex> guard (stateLock);
-        overrides.clear();
         return answerJson (response, 200, { { "ok", true } });
     }
 

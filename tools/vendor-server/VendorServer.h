@@ -2,6 +2,7 @@
 
 #include "AccountStore.h"
 #include "Catalogue.h"
+#include "FileLinks.h"
 #include "Mailer.h"
 
 #include <atomic>
@@ -32,6 +33,7 @@ struct ServerOptions
     bool testMode = false;
     std::string installersFile; // the windows build's installers.json, served instead of placeholders
     bool testProducts = false; // with installersFile: its test products too
+    std::int64_t downloadLifetime = 15 * 60; // seconds a signed file address stays valid
     MailSettings mail;
     StoreLimits limits;
 };
@@ -44,6 +46,14 @@ class VendorServer
 public:
     explicit VendorServer (ServerOptions options);
     ~VendorServer();
+
+    /** Empty when the options may be served with, else why not: the test mode answers whatever
+        a request asks for, so it listens on loopback addresses only.
+    */
+    static std::string checkOptions (const ServerOptions& options);
+
+    /** 127.0.0.0/8, ::1 or "localhost". */
+    static bool isLoopbackAddress (const std::string& address);
 
     /** Loads the data folder (with the sample installers, copied into it first, when given)
         and binds the listening sockets. Returns an error text.
@@ -78,6 +88,7 @@ private:
 
     /** Answers with a file's bytes; with a piece delay, 32 KiB at a time with that pause before each. */
     void serveFile (const httplib::Request&, httplib::Response&, const std::string& path, const std::string& contentType, bool attachment, int pieceDelayMs = 0);
+    void serveInstaller (const httplib::Request&, httplib::Response&);
     void page (httplib::Response&, int status, const std::string& title, const std::string& bodyHtml);
 
     /** The signed-in account of the request, or false with the error already answered. */
@@ -99,6 +110,7 @@ private:
     Catalogue catalogue;
     AccountStore store;
     std::unique_ptr<Mailer> mailer;
+    std::unique_ptr<FileLinks> fileLinks; // made once the origin is known
     std::vector<std::unique_ptr<httplib::Server>> servers;
     std::vector<std::thread> listeners;
     int boundPort = 0;

@@ -35,6 +35,46 @@ Fetched fetch (const juce::String& address, const juce::String& headers = {})
 
     return result;
 }
+
+juce::var postJson (const juce::String& address, const juce::var& body, const juce::String& token = {})
+{
+    juce::WebInputStream stream (juce::URL (address).withPOSTData (juce::JSON::toString (body, true)), true);
+    stream.withExtraHeaders ("Accept: application/json\r\nContent-Type: application/json\r\n" + (token.isEmpty() ? juce::String() : "Authorization: Bearer " + token + "\r\n"))
+        .withConnectionTimeout (20000)
+        .withNumRedirectsToFollow (0);
+    return stream.connect (nullptr) ? juce::JSON::parse (stream.readEntireStreamAsString()) : juce::var();
+}
+
+juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
+{
+    auto* o = new juce::DynamicObject();
+
+    for (const auto& [name, value] : members)
+        o->setProperty (name, value);
+
+    return juce::var (o);
+}
+
+/** The installer address that the server gives a signed-in account for the product, as the
+    program asks for it (the server signs the address; the plain one serves nothing). */
+juce::String downloadAddressOf (const juce::String& origin, const juce::String& product)
+{
+    const auto api = origin + "/api/dorva/v1/";
+    const juce::String email = "wine-https@example.com";
+    postJson (api + "code", object ({ { "email", email } }));
+
+    juce::String code;
+    juce::StringArray mails;
+    mails.addLines (juce::File (ORLVANE_VENDOR_SERVER_STATE).getChildFile ("main/data/outbox.log").loadFileAsString());
+
+    for (const auto& line : mails)
+        if (const auto mail = juce::JSON::parse (line); mail["to"].toString() == email)
+            code = mail["code"].toString();
+
+    const auto signedIn = postJson (api + "sign-in", object ({ { "machine", juce::String::repeatedString ("a", 64) }, { "email", email }, { "code", code } }));
+    const auto token = signedIn["session"].toString();
+    return postJson (api + "download", object ({ { "product", product }, { "platform", "windows" } }), token)["url"].toString();
+}
 } // namespace
 
 TEST (WineHttps, TrustsTheDevelopmentCaOfItsPrefix)
@@ -56,7 +96,9 @@ TEST (WineHttps, TrustsTheDevelopmentCaOfItsPrefix)
     EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (picture.bytes.getData()) + 1, 3), "PNG");
 
     // an installer whose name has blanks and brackets, by the address the server gives for it
-    const auto installer = fetch (origin + "/files/Tidal%20Delay%203.0.1%20Setup%20%28x64%29.exe");
+    const auto address = downloadAddressOf (origin, "tidal-delay");
+    ASSERT_TRUE (address.startsWith (origin + "/files/Tidal%20Delay%203.0.1%20Setup%20%28x64%29.exe?")) << address;
+    const auto installer = fetch (address);
     EXPECT_EQ (installer.status, 200);
     // the whole file that the server has, a sample installer or its placeholder
     juce::MemoryBlock served;

@@ -226,12 +226,11 @@ TEST_F (ServedInstallers, OlderVersionsAreServedAndOfferedWhenATestAsks)
     ASSERT_TRUE (startServer()) << server.output();
     const auto token = signIn();
 
-    for (const auto* name : { "AuroraReverb-2.0.0-Setup.exe", "LoomStudio-5.9.0-Setup.exe", "OrlvaneAudioManager-1.0.0.4-Setup.exe" })
-    {
-        const auto file = server.get ("/files/" + std::string (name));
-        EXPECT_EQ (file.status, 200) << name;
-        EXPECT_TRUE (file.body == builtFile (name)) << name;
-    }
+    // an older version's file is served only once it is offered, through the download's address
+    EXPECT_EQ (server.get ("/files/LoomStudio-5.9.0-Setup.exe").status, 403);
+    ASSERT_EQ (offer ("loom-studio", "5.9.0").status, 200);
+    expectServed (token, "loom-studio", "5.9.0", "LoomStudio-5.9.0-Setup.exe", builtFile ("LoomStudio-5.9.0-Setup.exe"));
+    ASSERT_EQ (offer ("loom-studio", "").status, 200);
 
     ASSERT_EQ (offer ("aurora-reverb", "2.0.0").status, 200);
     ASSERT_EQ (offer (manager, "1.0.0.4").status, 200);

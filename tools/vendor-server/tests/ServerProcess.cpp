@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 
 #include <chrono>
@@ -192,6 +194,18 @@ Answer ServerProcess::post (const std::string& path, const std::string& body, co
 Answer ServerProcess::post (const std::string& path, const Json& body, const std::string& token, const httplib::Headers& headers) const
 {
     return post (path, body.dump(), token, headers);
+}
+
+Answer ServerProcess::postFrom (const std::string& sourceAddress, const std::string& path, const Json& body) const
+{
+    auto c = client ("127.0.0.1");
+    c->set_socket_options ([sourceAddress] (int sock)
+                           {
+                               sockaddr_in source {};
+                               source.sin_family = AF_INET;
+                               ::inet_pton (AF_INET, sourceAddress.c_str(), &source.sin_addr);
+                               (void) ::bind (sock, (const sockaddr*) &source, sizeof (source)); });
+    return answerOf (c->Post (path, body.dump(), "application/json"));
 }
 
 Answer ServerProcess::send (const std::string& method, const std::string& path, const std::string& body, const std::string& token, const httplib::Headers& extraHeaders) const

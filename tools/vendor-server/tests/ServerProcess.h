@@ -61,6 +61,8 @@ public:
     Answer get (const std::string& path, const std::string& token = {}, const httplib::Headers& headers = {}) const;
     Answer post (const std::string& path, const std::string& body, const std::string& token = {}, const httplib::Headers& headers = {}) const;
     Answer post (const std::string& path, const Json& body, const std::string& token = {}, const httplib::Headers& headers = {}) const;
+    /** A POST to 127.0.0.1 from another loopback address (127.0.0.2 and so on), as another client would. */
+    Answer postFrom (const std::string& sourceAddress, const std::string& path, const Json& body) const;
     Answer send (const std::string& method, const std::string& path, const std::string& body, const std::string& token = {}, const httplib::Headers& headers = {}) const;
 
     /** Runs the program to its end with these arguments: the exit status and what it printed

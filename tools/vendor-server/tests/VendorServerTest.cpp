@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <set>
@@ -180,6 +183,99 @@ TEST_F (VendorServerTest, TooManyRequestsAreRateLimited)
 
     EXPECT_EQ (last.status, 429);
     EXPECT_EQ (last.error(), "rate_limited");
+    EXPECT_EQ (last.json.value ("reason", ""), "address");
+
+    // one client guessing at many addresses meets its own limit: 30 wrong codes, 10 of them above
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ (server.post (api + "sign-in", signInBody ("guess" + std::to_string (i) + "@example.com", "999999")).status, 401) << i;
+
+    last = server.post (api + "sign-in", signInBody ("guess-more@example.com", "999999"));
+    EXPECT_EQ (last.status, 429);
+    EXPECT_EQ (last.json.value ("reason", ""), "client");
+}
+
+TEST (VendorServerProgram, WrongCodesAreLimitedPerAddressPerClientAndForEveryone)
+{
+    TemporaryFolder folder;
+    const auto data = folder.path() + "/data";
+    ServerProcess server;
+    ASSERT_TRUE (server.start (data, { "--demo", "--test-mode", "--failure-limit", "2", "--client-failure-limit", "3", "--global-failure-limit", "5" })) << server.output();
+
+    for (const auto* email : { "carol@example.com", "gina@example.com" })
+        ASSERT_EQ (server.post (api + "code", Json { { "email", email } }).status, 200);
+
+    struct Step
+    {
+        const char* client;
+        const char* email;
+        bool rightCode;
+        int status;
+        const char* reason; // of a refusal for the limit
+    };
+
+    // a wrong code counts for its address, its client and everyone; a refused sign-in counts for none
+    const Step steps[] = {
+        { "127.0.0.1", "alice@example.com", false, 401, "" },
+        { "127.0.0.1", "alice@example.com", false, 401, "" },
+        { "127.0.0.1", "alice@example.com", false, 429, "address" },
+        { "127.0.0.1", "bob@example.com", false, 401, "" },
+        { "127.0.0.1", "carol@example.com", false, 429, "client" },
+        { "127.0.0.1", "carol@example.com", true, 429, "client" }, // refused before the code is looked at
+        { "127.0.0.2", "carol@example.com", true, 200, "" },
+        { "127.0.0.2", "dave@example.com", false, 401, "" },
+        { "127.0.0.3", "erin@example.com", false, 401, "" },
+        { "127.0.0.4", "frank@example.com", false, 429, "everyone" },
+        { "127.0.0.4", "gina@example.com", true, 429, "everyone" },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (std::string (step.client) + " " + step.email);
+        const auto code = step.rightCode ? latestCode (data, step.email) : std::string ("000000");
+        ASSERT_EQ (code.size(), 6u);
+        const auto answer = server.postFrom (step.client, api + "sign-in", Json { { "email", step.email }, { "code", code }, { "machine", machineId ('a') } });
+        EXPECT_EQ (answer.status, step.status) << answer.body;
+
+        if (step.status == 429)
+        {
+            EXPECT_EQ (answer.error(), "rate_limited");
+            EXPECT_EQ (answer.json.value ("reason", ""), step.reason);
+            EXPECT_FALSE (answer.json.value ("message", "").empty());
+            EXPECT_GT (std::atoi (answer.header ("Retry-After").c_str()), 0);
+        }
+    }
+
+    // the refused right code was not used up
+    ASSERT_EQ (server.post (api + "test/reset-limits", std::string ("{}")).status, 200);
+    EXPECT_EQ (server.postFrom ("127.0.0.4", api + "sign-in", Json { { "email", "gina@example.com" }, { "code", latestCode (data, "gina@example.com") }, { "machine", machineId ('a') } }).status, 200);
+    EXPECT_EQ (server.stop(), 0);
+}
+
+TEST (VendorServerProgram, LimitTablesAndPendingCodesStayWithinTheirSize)
+{
+    TemporaryFolder folder;
+    const auto data = folder.path() + "/data";
+    ServerProcess server;
+    ASSERT_TRUE (server.start (data, { "--demo", "--test-mode", "--limit-entries", "3" })) << server.output();
+
+    std::vector<std::string> emails;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        emails.push_back ("flood" + std::to_string (i) + "@example.com");
+        ASSERT_EQ (server.post (api + "code", Json { { "email", emails.back() } }).status, 200);
+        EXPECT_EQ (server.postFrom ("127.0.0." + std::to_string (i + 2), api + "sign-in", Json { { "email", "wrong" + std::to_string (i) + "@example.com" }, { "code", "000000" }, { "machine", machineId ('a') } }).status, 401);
+    }
+
+    const auto state = server.get (api + "test/state").json;
+    EXPECT_EQ (state["limit_tables"], (Json { { "code_requests", 3 }, { "address_failures", 3 }, { "client_failures", 3 } })) << state.dump();
+    EXPECT_EQ (state["pending_codes"], (Json { "flood3@example.com", "flood4@example.com", "flood5@example.com" })) << "the oldest codes made room";
+
+    const auto signInWith = [&] (const std::string& email)
+    { return server.post (api + "sign-in", Json { { "email", email }, { "code", latestCode (data, email) }, { "machine", machineId ('a') } }).status; };
+    EXPECT_EQ (signInWith (emails.front()), 401);
+    EXPECT_EQ (signInWith (emails.back()), 200);
+    EXPECT_EQ (server.stop(), 0);
 }
 
 TEST_F (VendorServerTest, MalformedRequestsGetInvalidRequestWithAMessage)
@@ -454,8 +550,9 @@ TEST_F (VendorServerTest, DownloadsAreSignedWithTheBuildsReleaseKey)
     EXPECT_EQ (d["platform"], "windows");
     EXPECT_EQ (d["signature_kid"], 1);
     EXPECT_EQ (d["name"], "Tidal Delay 3.0.1 Setup (x64).exe");
-    // a file name with blanks still makes an address without blanks
-    EXPECT_EQ (d["url"], server.origin() + "/files/Tidal%20Delay%203.0.1%20Setup%20%28x64%29.exe");
+    // a file name with blanks still makes an address without blanks; the server signs the address
+    EXPECT_EQ (d.value ("url", "").rfind (server.origin() + "/files/Tidal%20Delay%203.0.1%20Setup%20%28x64%29.exe?expires=", 0), 0u) << d["url"];
+    EXPECT_EQ (d.value ("url", "").find (' '), std::string::npos);
 
     const auto signature = d.value ("signature", "");
     EXPECT_EQ (signature.find_first_not_of ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos);
@@ -498,6 +595,112 @@ TEST_F (VendorServerTest, DownloadsAreSignedWithTheBuildsReleaseKey)
     EXPECT_EQ (server.get ("/files/not-in-the-catalogue.exe").status, 404);
     EXPECT_EQ (server.get ("/files/..%2Fcatalog.json").status, 404);
     EXPECT_EQ (server.get ("/pictures/..%2Fcatalog.json").status, 404);
+}
+
+/** The path and the query members of a download address of the server. */
+struct FileAddress
+{
+    std::string path, expires, signature;
+
+    explicit FileAddress (const std::string& url, const std::string& origin)
+    {
+        const auto question = url.find ('?');
+        path = url.substr (origin.size(), question - origin.size());
+
+        for (const auto& [name, target] : { std::pair<const char*, std::string*> { "expires=", &expires }, { "signature=", &signature } })
+        {
+            const auto start = url.find (name, question);
+
+            if (start != std::string::npos)
+                *target = url.substr (start + std::strlen (name), url.find ('&', start) - start - std::strlen (name));
+        }
+    }
+
+    std::string with (const std::string& e, const std::string& s) const { return path + "?expires=" + e + "&signature=" + s; }
+};
+
+TEST_F (VendorServerTest, InstallerFilesOnlyThroughTheAddressesTheServerSigns)
+{
+    const auto customerToken = signIn (customer);
+    const auto staffToken = signIn (staff, 'b');
+    const auto downloadOf = [&] (const char* product, const std::string& token)
+    {
+        const auto answer = server.post (api + "download", Json { { "product", product }, { "platform", "windows" } }, token);
+        EXPECT_EQ (answer.status, 200) << product << " " << answer.body;
+        return answer.json;
+    };
+
+    // the staff-only product's unpublished release, and an ordinary one
+    const auto hidden = downloadOf ("quarry-lab", staffToken);
+    const auto ordinary = downloadOf ("tidal-delay", customerToken);
+    const auto sizeOf = [] (const Json& d)
+    { return (std::size_t) d.value ("size", (std::int64_t) 0); };
+
+    for (const auto* d : { &hidden, &ordinary })
+    {
+        SCOPED_TRACE (d->value ("name", ""));
+        const FileAddress address (d->value ("url", ""), server.origin());
+        EXPECT_EQ (server.get (address.path).status, 403) << "the file's plain address serves it to anyone";
+        const auto now = (long long) std::time (nullptr);
+        EXPECT_NEAR (std::atoll (address.expires.c_str()), now + 15 * 60, 60) << "valid for 15 minutes";
+        ASSERT_EQ (address.signature.size(), 43u) << "a SHA-256 HMAC, unpadded Base64url";
+
+        const auto file = server.get (address.with (address.expires, address.signature));
+        ASSERT_EQ (file.status, 200);
+        EXPECT_EQ (file.body.size(), sizeOf (*d));
+        EXPECT_EQ (sha256Hex (file.body), d->value ("sha256", ""));
+
+        // nobody who was not given the address gets the file
+        auto flipped = address.signature;
+        flipped.back() = flipped.back() == 'A' ? 'B' : 'A';
+        const auto later = std::to_string (std::atoll (address.expires.c_str()) + 3600);
+        const FileAddress other (ordinary.value ("url", "") == d->value ("url", "") ? hidden.value ("url", "") : ordinary.value ("url", ""), server.origin());
+
+        for (const auto& refused : { address.path + "?expires=" + address.expires,
+                                     address.path + "?signature=" + address.signature,
+                                     address.with (address.expires, flipped),
+                                     address.with (later, address.signature),
+                                     address.with (address.expires, address.signature.substr (0, 42)),
+                                     address.with ("", address.signature),
+                                     address.with ("+" + address.expires, address.signature),
+                                     other.path + "?expires=" + address.expires + "&signature=" + address.signature })
+        {
+            const auto answer = server.get (refused);
+            EXPECT_EQ (answer.status, 403) << refused;
+            EXPECT_NE (answer.body.size(), sizeOf (*d)) << refused;
+        }
+    }
+
+    // a restart makes a new key: the addresses handed out before it end
+    ASSERT_EQ (server.stop(), 0);
+    ASSERT_TRUE (server.start (data)) << server.output();
+    const FileAddress before (ordinary.value ("url", ""), server.origin());
+    EXPECT_EQ (server.get (before.with (before.expires, before.signature)).status, 403);
+    const FileAddress after (downloadOf ("tidal-delay", customerToken).value ("url", ""), server.origin());
+    EXPECT_EQ (server.get (after.with (after.expires, after.signature)).status, 200);
+}
+
+TEST (VendorServerProgram, DownloadAddressesExpire)
+{
+    TemporaryFolder folder;
+    const auto data = folder.path() + "/data";
+    ServerProcess server;
+    ASSERT_TRUE (server.start (data, { "--demo", "--download-lifetime", "2" })) << server.output();
+    ASSERT_EQ (server.post (api + "code", Json { { "email", customer } }).status, 200);
+    const auto token = server.post (api + "sign-in", Json { { "email", customer }, { "code", latestCode (data, customer) }, { "machine", machineId ('a') } }).json.value ("session", "");
+    const auto answer = server.post (api + "download", Json { { "product", "aurora-reverb" }, { "platform", "windows" } }, token);
+    ASSERT_EQ (answer.status, 200) << answer.body;
+    const FileAddress address (answer.json.value ("url", ""), server.origin());
+    const auto expires = std::atoll (address.expires.c_str());
+    EXPECT_NEAR (expires, (long long) std::time (nullptr) + 2, 1);
+
+    while ((long long) std::time (nullptr) <= expires)
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+    const auto expired = server.get (address.with (address.expires, address.signature));
+    EXPECT_EQ (expired.status, 403);
+    EXPECT_NE (expired.body.find ("expired"), std::string::npos) << expired.body;
+    EXPECT_EQ (server.stop(), 0);
 }
 
 TEST_F (VendorServerTest, UnknownEndpointsAndMethods)
@@ -587,8 +790,17 @@ TEST_F (VendorServerTest, TestModeOverridesARealEndpoint)
     ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "download" }, { "answer", "slow" }, { "ms", 50 } }).status, 200);
     EXPECT_EQ (server.post (api + "download", Json { { "product", "vela-synth" }, { "platform", "windows" } }, token).status, 200) << "a slow answer is still the real one";
 
-    ASSERT_EQ (server.send ("DELETE", api + "test/override", "").status, 200);
-    EXPECT_EQ (server.get (api + "account", token).status, 200);
+    // either spelling ends every override
+    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>> { { "DELETE", "test/override" }, { "POST", "test/clear-overrides" } })
+    {
+        ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "account" }, { "answer", "error-500" }, { "times", 0 } }).status, 200);
+        ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "catalog" }, { "answer", "empty-204" }, { "times", 0 } }).status, 200);
+        ASSERT_EQ (server.send (method, api + path, "{}").status, 200) << method << " " << path;
+        EXPECT_EQ (server.get (api + "account", token).status, 200) << method << " " << path;
+        EXPECT_EQ (server.get (api + "catalog?platform=windows", token).status, 200) << method << " " << path;
+        EXPECT_EQ (server.get (api + "test/state").json["overrides"], Json::object()) << method << " " << path;
+    }
+
     EXPECT_EQ (server.post (api + "test/override", Json { { "endpoint", "catalog" } }).error(), "invalid_request");
 }
 
@@ -620,7 +832,11 @@ TEST_F (VendorServerTest, TestModeCountsThePictureRequestsAndOverridesThem)
 
 TEST_F (VendorServerTest, TestModeTricklesAFileOrOverridesItsAnswer)
 {
-    const std::string path = "/files/Tidal%20Delay%203.0.1%20Setup%20%28x64%29.exe";
+    const auto token = signIn (customer);
+    const auto download = server.post (api + "download", Json { { "product", "tidal-delay" }, { "platform", "windows" } }, token);
+    ASSERT_EQ (download.status, 200) << download.body;
+    // the signed address the answer gives, without its origin
+    const auto path = download.json.value ("url", "").substr (server.origin().size());
     const auto plain = server.get (path);
     ASSERT_EQ (plain.status, 200);
     ASSERT_GT (plain.body.size(), (size_t) 3 * 32768) << "several pieces";
@@ -654,6 +870,37 @@ TEST (VendorServerProgram, TestModeOnlyWithItsSwitch)
 
     EXPECT_EQ (server.output().find ("TEST MODE"), std::string::npos);
     EXPECT_EQ (server.stop(), 0);
+}
+
+TEST (VendorServerProgram, TestModeListensOnLoopbackAddressesOnly)
+{
+    TemporaryFolder folder;
+    const auto data = folder.path() + "/data";
+    std::string output;
+
+    // refused before anything is made or bound
+    for (const auto& addresses : std::vector<std::vector<std::string>> { { "0.0.0.0" }, { "::" }, { "192.168.1.10" }, { "10.0.0.1" }, { "128.0.0.1" }, { "::ffff:10.0.0.1" }, { "example.com" }, { "localhost.example.com" }, { "127.0.0.1", "0.0.0.0" }, { "::1", "" } })
+    {
+        std::vector<std::string> arguments { "--data", data, "--demo", "--test-mode", "--port", "0" };
+
+        for (const auto& a : addresses)
+            arguments.insert (arguments.end(), { "--listen", a });
+
+        EXPECT_EQ (ServerProcess::runToEnd (arguments, output), 2) << addresses.back() << ": " << output;
+        EXPECT_NE (output.find ("--test-mode listens on loopback addresses only"), std::string::npos) << output;
+        EXPECT_FALSE (std::filesystem::exists (data)) << addresses.back();
+    }
+
+    // loopback addresses serve the test mode; any address serves without it
+    for (const auto& arguments : std::vector<std::vector<std::string>> { { "--test-mode", "--listen", "127.0.0.1" }, { "--test-mode", "--listen", "localhost" }, { "--test-mode", "--listen", "127.0.0.1", "--listen", "127.4.5.6" }, { "--listen", "0.0.0.0" } })
+    {
+        ServerProcess server;
+        std::vector<std::string> all { "--demo" };
+        all.insert (all.end(), arguments.begin(), arguments.end());
+        ASSERT_TRUE (server.start (data, all)) << arguments.back() << ": " << server.output();
+        EXPECT_EQ (server.get (api + "account").error(), "invalid_session") << arguments.back();
+        EXPECT_EQ (server.stop(), 0);
+    }
 }
 
 TEST (VendorServerProgram, AStopDoesNotWaitForAnIdleKeptAliveConnection)

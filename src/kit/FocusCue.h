@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orlvane::ui
+{
+
+/** Whether a control shows that it has the keyboard focus. As in Windows, the ring appears only
+    once the keyboard is in use: focus reached with Tab, or a key the focused control acted on. A
+    click or a focus given by the program shows none. */
+class FocusCue
+{
+public:
+    void focusGained (juce::Component& control, juce::Component::FocusChangeType cause)
+    {
+        shown = cause == juce::Component::focusChangedByTabKey;
+        control.repaint();
+    }
+
+    void focusLost (juce::Component& control)
+    {
+        shown = false;
+        control.repaint();
+    }
+
+    void keyUsed (juce::Component& control)
+    {
+        if (! shown)
+        {
+            shown = true;
+            control.repaint();
+        }
+    }
+
+    bool isShown (const juce::Component& control) const { return shown && control.hasKeyboardFocus (false); }
+
+    /** The ring: a 2-pixel line just inside the given outline. */
+    static void drawRing (juce::Graphics& g, juce::Rectangle<float> outline, float cornerSize, juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.drawRoundedRectangle (outline.reduced (0.5f), juce::jmax (0.0f, cornerSize - 0.5f), 2.0f);
+    }
+
+private:
+    bool shown = false;
+};
+
+} // namespace orlvane::ui
