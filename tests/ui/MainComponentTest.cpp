@@ -624,8 +624,9 @@ TEST_F (MainComponentTest, Gallery)
                             }
                         }
 
-                        // the pointer over an item
-                        BenchWindow::get().moveTo (itemOf (MainComponent::settingsPage).getCentre());
+                        // the pointer over another item than the selected one
+                        BenchWindow::get().moveTo (itemOf (MainComponent::accountPage).getCentre());
+                        ASSERT_EQ (main->getHoveredItem(), MainComponent::accountPage);
                         EXPECT_TRUE (saveMain (*main, "settings-hover"));
 
                         clickItem (MainComponent::libraryPage);
@@ -652,6 +653,13 @@ TEST_F (MainComponentTest, Gallery)
                         BenchWindow::get().moveTo ({ 700.0f, 700.0f });
                         EXPECT_TRUE (saveMain (*main, "offline-updates"));
                         server.clearOverrides();
+
+                        // a window narrower than the sidebar
+                        BenchWindow::get().resize (200, windowHeight);
+                        EXPECT_TRUE (saveMain (*main, "narrow"));
+                        BenchWindow::get().resize (windowWidth, windowHeight);
+                        ASSERT_NO_FATAL_FAILURE (refreshed());
+                        ASSERT_TRUE (model->isOnline());
 
                         // the sign-out question over the account page, and the sign-in screen
                         clickItem (MainComponent::accountPage);
