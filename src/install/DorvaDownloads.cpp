@@ -3,14 +3,12 @@
 
 #include "install/DorvaDownload.h"
 
+#include "install/DownloadAnswer.h"
 #include "install/InstalledProducts.h"
 #include "install/ReleaseSignature.h"
-#include "install/ValidationRules.h"
 #include "install/crypto/Sha256.h"
 #include "l10n/Translations.h"
 #include "model/DataFolders.h"
-#include "model/JsonText.h"
-#include "model/ProgramConstants.h"
 
 namespace dorva
 {
@@ -20,57 +18,77 @@ namespace
     {
         return file.getSiblingFile (file.getFileName() + ".part");
     }
-
-    bool isReceipt (InstalledSource source)
-    {
-        return source == InstalledSource::machineReceipt || source == InstalledSource::userReceipt;
-    }
 } // namespace
 
-Dorva::Download::Download (Dorva& owner, juce::String productCode, int downloadId)
+Dorva::Download::Download (Dorva& owner, const juce::String& productCode, int downloadId, const juce::URL& address, const juce::File& partial, juce::int64 size)
     : id (downloadId)
     , model (owner)
-    , code (std::move (productCode))
-    , alive (owner.alive)
+    , code (productCode)
+    , transfer (address, partial, size, reportsTo (owner, productCode, downloadId))
 {
 }
 
 Dorva::Download::~Download()
 {
-    // waits for the transfer thread, which then makes no further call
-    task.reset();
+    stopTimer();
 }
 
-void Dorva::Download::progress (juce::URL::DownloadTask*, juce::int64 bytesDownloaded, juce::int64)
+bool Dorva::Download::start()
 {
-    const auto now = juce::Time::getMillisecondCounter();
+    if (! transfer.start())
+        return false;
 
-    if (now - lastReport.load() < progressIntervalMs)
+    startTimer (stallCheckMs);
+    return true;
+}
+
+void Dorva::Download::timerCallback()
+{
+    if (! transfer.hasStalled())
         return;
 
-    lastReport.store (now);
-
-    postIfAlive (alive, [&owner = model, c = code, downloadId = id, bytesDownloaded]
-                 {
-                                         const auto d = owner.downloads.find (c);
-                                         auto t = owner.tasks.find (c);
-
-                                         if (d == owner.downloads.end() || d->second->id != downloadId
-                                             || t == owner.tasks.end() || t->second.state != TaskState::downloading)
-                                             return;
-
-                                         t->second.downloaded = bytesDownloaded;
-                                         owner.sendChangeMessage(); });
+    // ended through the same door as a report, since ending it destroys this object
+    stopTimer();
+    postIfAlive (model.alive, [&owner = model, c = code, downloadId = id]
+                 { owner.downloadFinished (c, downloadId, TransferEnd::interrupted); });
 }
 
-void Dorva::Download::finished (juce::URL::DownloadTask* finishedTask, bool success)
+InstallerTransfer::Reports Dorva::Download::reportsTo (Dorva& owner, const juce::String& code, int downloadId)
 {
-    // Status 0 means no HTTP answer arrived at all (a cut connection); the addresses are always
-    // https, so only a 200 counts.
-    const auto good = success && ! finishedTask->hadError() && finishedTask->statusCode() == 200;
+    // called on the transfer's thread, so they hold nothing of this object, which may be gone
+    InstallerTransfer::Reports reports;
 
-    postIfAlive (alive, [&owner = model, c = code, downloadId = id, good]
-                 { owner.downloadFinished (c, downloadId, good); });
+    reports.progress = [&owner, code, downloadId, flag = owner.alive, lastReport = (juce::uint32) 0] (juce::int64 bytes) mutable
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - lastReport < progressIntervalMs)
+            return;
+
+        lastReport = now;
+        postIfAlive (flag, [&owner, code, downloadId, bytes]
+                     { owner.downloadProgressed (code, downloadId, bytes); });
+    };
+
+    reports.finished = [&owner, code, downloadId, flag = owner.alive] (TransferEnd end)
+    {
+        postIfAlive (flag, [&owner, code, downloadId, end]
+                     { owner.downloadFinished (code, downloadId, end); });
+    };
+
+    return reports;
+}
+
+void Dorva::downloadProgressed (const juce::String& code, int downloadId, juce::int64 bytes)
+{
+    const auto d = downloads.find (code);
+    auto t = tasks.find (code);
+
+    if (d == downloads.end() || d->second->id != downloadId || t == tasks.end() || t->second.state != TaskState::downloading)
+        return;
+
+    t->second.downloaded = bytes;
+    sendChangeMessage();
 }
 
 const Task* Dorva::findTask (const juce::String& code) const
@@ -114,80 +132,59 @@ void Dorva::beginDownload (const juce::String& code)
     api.run ([this, body]
              { return api.post ("download", body); },
              [this, code] (const ApiResult& result)
-             {
-                 online = result.error != "network";
-
-                 const auto t = tasks.find (code);
-
-                 if (t == tasks.end())
-                     return;
-
-                 if (! result.isSuccess())
-                     return failTask (code, failureMessage (result));
-
-                 auto& task = t->second;
-                 const auto& answer = result.json;
-                 task.url = jsonText (answer, "url");
-                 task.sha256 = jsonText (answer, "sha256").toLowerCase();
-                 task.size = (juce::int64) answer.getProperty ("size", 0);
-                 task.version = jsonText (answer, "version");
-                 task.signature = jsonText (answer, "signature");
-                 task.keyId = (int) answer.getProperty ("signature_kid", 0);
-                 task.fileName = jsonText (answer, "name");
-
-                 const auto* object = answer.getDynamicObject();
-                 const auto consistent = (! object->hasProperty ("product") || jsonText (answer, "product") == code)
-                                         && (! object->hasProperty ("platform") || jsonText (answer, "platform") == platformName);
-
-                 if (! consistent || ! isSafeUrl (task.url) || ! isSha256Hex (task.sha256) || task.size <= 0
-                     || ! isValidVersion (task.version) || ! isSafeInstallerName (task.fileName, platformName))
-                     return failTask (code, tr ("The download address is not safe. Please try again later."));
-
-                 if (! checkReleaseSignature (code, platformName, task.version, task.sha256, task.size, task.signature, task.keyId))
-                     return failTask (code, tr ("The download has no valid Orlvane Audio signature, so it was not installed."));
-
-                 juce::String installedVersion;
-
-                 if (const auto* product = findProduct (code); product != nullptr && product->installed.has_value()
-                                                               && isReceipt (product->installed->source))
-                     installedVersion = product->installed->version;
-
-                 if (! isAcceptableVersion (task.selfUpdate, task.version, programVersion, installedVersion))
-                     return failTask (code, tr ("The offered version is older than the one you have, so it was not installed."));
-
-                 const auto folder = localDataFolder().getChildFile (task.selfUpdate ? "Updates" : "Downloads");
-
-                 if (localDataFolder() == juce::File() || ! folder.createDirectory().wasOk())
-                     return failTask (code, trFormat ("Cannot write to the folder {0}. Check that your user profile folder is writable.", { folder.getFullPathName() }));
-
-                 const auto file = folder.getChildFile (task.fileName);
-                 task.file = file.getFullPathName();
-
-                 if (file.existsAsFile() && file.getSize() == task.size)
-                 {
-                     task.state = TaskState::checking;
-                     task.downloaded = task.size;
-                     sendChangeMessage();
-                     return downloadFinished (code, 0, true);
-                 }
-
-                 task.state = TaskState::downloading;
-                 task.downloaded = 0;
-                 const auto partial = partialFileFor (file);
-                 partial.deleteFile();
-
-                 auto download = std::make_unique<Download> (*this, code, nextDownloadId++);
-                 download->task = juce::URL (task.url).downloadToFile (partial, juce::URL::DownloadTaskOptions().withListener (download.get()));
-
-                 if (download->task == nullptr)
-                     return failTask (code, tr ("The download could not start. Check the internet connection."));
-
-                 downloads[code] = std::move (download);
-                 sendChangeMessage();
-             });
+             { downloadAnswered (code, result); });
 }
 
-void Dorva::downloadFinished (const juce::String& code, int downloadId, bool success)
+void Dorva::downloadAnswered (const juce::String& code, const ApiResult& result)
+{
+    online = result.error != "network";
+
+    const auto t = tasks.find (code);
+
+    if (t == tasks.end())
+        return;
+
+    if (! result.isSuccess())
+        return failTask (code, failureMessage (result));
+
+    const auto checked = checkDownloadAnswer (result.json, t->second, platformName, receiptVersionOf (findProduct (code)));
+    auto& task = t->second;
+    task = checked.task;
+
+    if (! checked.isAccepted())
+        return failTask (code, checked.failure);
+
+    const auto folder = localDataFolder().getChildFile (task.selfUpdate ? "Updates" : "Downloads");
+
+    if (localDataFolder() == juce::File() || ! folder.createDirectory().wasOk())
+        return failTask (code, trFormat ("Cannot write to the folder {0}. Check that your user profile folder is writable.", { folder.getFullPathName() }));
+
+    const auto file = folder.getChildFile (storedInstallerName (task));
+    task.file = file.getFullPathName();
+
+    if (file.existsAsFile() && file.getSize() == task.size)
+    {
+        task.state = TaskState::checking;
+        task.downloaded = task.size;
+        sendChangeMessage();
+        return downloadFinished (code, 0, TransferEnd::complete);
+    }
+
+    task.state = TaskState::downloading;
+    task.downloaded = 0;
+    const auto partial = partialFileFor (file);
+    partial.deleteFile();
+
+    auto download = std::make_unique<Download> (*this, code, nextDownloadId++, juce::URL (task.url), partial, task.size);
+
+    if (! download->start())
+        return failTask (code, tr ("The download could not start. Check the internet connection."));
+
+    downloads[code] = std::move (download);
+    sendChangeMessage();
+}
+
+void Dorva::downloadFinished (const juce::String& code, int downloadId, TransferEnd end)
 {
     // a transfer that was cancelled or replaced meanwhile has nothing more to say
     if (const auto d = downloads.find (code); d != downloads.end())
@@ -211,14 +208,14 @@ void Dorva::downloadFinished (const juce::String& code, int downloadId, bool suc
     const juce::File file (task.file);
     const auto partial = partialFileFor (file);
 
+    if (end != TransferEnd::complete)
+    {
+        partial.deleteFile();
+        return failTask (code, end == TransferEnd::oversize ? tr ("The downloaded file is damaged (its checksum does not match). Please try again.") : tr ("The download was interrupted. Check the internet connection and try again."));
+    }
+
     if (partial.existsAsFile())
     {
-        if (! success)
-        {
-            partial.deleteFile();
-            return failTask (code, tr ("The download was interrupted. Check the internet connection and try again."));
-        }
-
         file.deleteFile();
 
         if (! partial.moveFileTo (file))
@@ -226,10 +223,6 @@ void Dorva::downloadFinished (const juce::String& code, int downloadId, bool suc
             partial.deleteFile();
             return failTask (code, tr ("The download was interrupted. Check the internet connection and try again."));
         }
-    }
-    else if (! success)
-    {
-        return failTask (code, tr ("The download was interrupted. Check the internet connection and try again."));
     }
 
     task.state = TaskState::checking;

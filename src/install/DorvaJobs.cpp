@@ -11,11 +11,6 @@ namespace dorva
 {
 namespace
 {
-    bool isBeingFetched (TaskState state)
-    {
-        return state == TaskState::preparing || state == TaskState::downloading || state == TaskState::checking;
-    }
-
     TaskState runningStateOf (const Task& task)
     {
         return task.uninstall ? TaskState::uninstalling : TaskState::installing;
@@ -55,46 +50,19 @@ void Dorva::maybeRunJob()
         return;
 
     // one elevation for everything: the job waits until no download is left
-    for (const auto& [code, task] : tasks)
-        if (isBeingFetched (task.state))
-            return;
+    auto job = collectJobItems (tasks, catalogue.products, settings, isFileInUse);
 
-    std::vector<JobItem> items;
-    juce::StringArray codes;
-    juce::StringArray inUse;
+    if (job.waitForDownloads)
+        return;
 
-    for (const auto& [code, task] : tasks)
-    {
-        if (task.state != TaskState::waiting)
-            continue;
-
-        const auto* product = findProduct (code);
-
-        if (product == nullptr)
-            continue;
-
-        if (product->installed.has_value())
-        {
-            const auto held = [] (const juce::String& path)
-            { return path.isNotEmpty() && isFileInUse (path); };
-
-            if (held (vst3Path (*product->installed)) || held (standalonePath (*product->installed)))
-            {
-                inUse.add (code);
-                continue;
-            }
-        }
-
-        items.push_back (task.uninstall ? uninstallItemFor (task, product->installed.has_value() ? &*product->installed : nullptr)
-                                        : installItemFor (task, settings));
-        codes.add (code);
-    }
+    auto& items = job.items;
+    const auto& codes = job.codes;
 
     {
         // these failures must not start a job of their own while this one is being made
         const juce::ScopedValueSetter<bool> making (jobRunning, true);
 
-        for (const auto& code : inUse)
+        for (const auto& code : job.inUse)
             if (const auto* product = findProduct (code))
                 failTask (code, trFormat ("{0} is open in another program (for example your DAW). Close it and try again.", { product->name }));
     }
@@ -113,7 +81,7 @@ void Dorva::maybeRunJob()
 
     sendChangeMessage();
 
-    auto job = [flag = alive, &model = *this, run = jobRunner(), items = std::move (items), codes]
+    auto work = [flag = alive, &model = *this, run = jobRunner(), items = std::move (items), codes]
     {
         const auto progress = [flag, &model, codes] (int index)
         {
@@ -135,7 +103,7 @@ void Dorva::maybeRunJob()
                      { model.jobFinished (codes, result.codes, result.started, result.error); });
     };
 
-    if (! juce::Thread::launch (std::move (job)))
+    if (! juce::Thread::launch (std::move (work)))
         jobFinished (codes, {}, false, "elevation_failed");
 }
 

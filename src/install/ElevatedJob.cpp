@@ -1,6 +1,7 @@
 #include "install/ElevatedJob.h"
 
 #include "install/InstallFolders.h"
+#include "install/InstalledProducts.h"
 #include "install/JobStatus.h"
 #include "install/WorkFolder.h"
 #include "model/DataFolders.h"
@@ -29,6 +30,29 @@ namespace
         item.keyId = task.keyId;
         return item;
     }
+
+    bool isBeingFetched (TaskState state)
+    {
+        return state == TaskState::preparing || state == TaskState::downloading || state == TaskState::checking;
+    }
+
+    const Product* productWithCode (const std::vector<Product>& products, const juce::String& code)
+    {
+        for (const auto& product : products)
+            if (product.code == code)
+                return &product;
+
+        return nullptr;
+    }
+
+    bool isHeld (const InstalledProduct& record, const std::function<bool (const juce::String&)>& isInUse)
+    {
+        for (const auto& path : { vst3Path (record), standalonePath (record) })
+            if (path.isNotEmpty() && isInUse (path))
+                return true;
+
+        return false;
+    }
 } // namespace
 
 JobItem installItemFor (const Task& task, const Settings& settings)
@@ -54,6 +78,47 @@ JobItem selfUpdateItemFor (const Task& task)
     auto item = releaseItemFor (task);
     item.selfUpdate = true;
     return item;
+}
+
+JobCollection collectJobItems (const std::map<juce::String, Task>& tasks,
+                               const std::vector<Product>& products,
+                               const Settings& settings,
+                               const std::function<bool (const juce::String&)>& isInUse)
+{
+    JobCollection job;
+
+    for (const auto& [code, task] : tasks)
+    {
+        if (isBeingFetched (task.state))
+        {
+            job.waitForDownloads = true;
+            return job;
+        }
+    }
+
+    for (const auto& [code, task] : tasks)
+    {
+        if (task.state != TaskState::waiting)
+            continue;
+
+        const auto* product = productWithCode (products, code);
+
+        if (product == nullptr)
+            continue;
+
+        const auto* record = product->installed.has_value() ? &*product->installed : nullptr;
+
+        if (record != nullptr && isHeld (*record, isInUse))
+        {
+            job.inUse.add (code);
+            continue;
+        }
+
+        job.items.push_back (task.uninstall ? uninstallItemFor (task, record) : installItemFor (task, settings));
+        job.codes.add (code);
+    }
+
+    return job;
 }
 
 juce::String jobIdFor (juce::int64 millisecondsSince1970, int random)

@@ -2,12 +2,14 @@
 
 #include "install/JobFile.h"
 #include "model/InstalledProduct.h"
+#include "model/Product.h"
 #include "model/Settings.h"
 #include "model/Task.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 // The unelevated half of an install job: the items made from the tasks, the job file handed to
@@ -41,6 +43,31 @@ JobItem uninstallItemFor (const Task& task, const InstalledProduct* record);
 
 /** The item that runs the program's own new installer: no folders. */
 JobItem selfUpdateItemFor (const Task& task);
+
+/** What the tasks make of the next job. */
+struct JobCollection
+{
+    /** A task is still being prepared, downloaded or checked: no job starts before it ends, so
+        that everything goes through one elevation. Nothing else is collected then. */
+    bool waitForDownloads = false;
+    /** One per waiting task whose product is in the catalogue, in the tasks' code order. */
+    std::vector<JobItem> items;
+    /** The product code of each item. */
+    juce::StringArray codes;
+    /** Waiting tasks left out because a component file of their installed product is open in
+        another program. */
+    juce::StringArray inUse;
+};
+
+/** Collects the next job from the tasks: the waiting ones, unless a download is still going on.
+    A waiting task whose product is not in the catalogue stays out of it (and waits); one whose
+    installed product's VST3 or application file isInUse holds is left out as in use, installs
+    and uninstalls alike. Reads nothing but the products' application files (whether they
+    exist) and what isInUse answers. */
+JobCollection collectJobItems (const std::map<juce::String, Task>& tasks,
+                               const std::vector<Product>& products,
+                               const Settings& settings,
+                               const std::function<bool (const juce::String&)>& isInUse);
 
 /** A job id: the milliseconds since 1970 in decimal, "-", and the random number in lower-case
     hexadecimal without leading zeros. */

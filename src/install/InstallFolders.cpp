@@ -53,6 +53,11 @@ bool isStandardVst3 (const Settings& settings)
     return effectiveVst3Folder (settings).getFullPathName().equalsIgnoreCase (defaultVst3Folder().getFullPathName());
 }
 
+juce::File chooserStartFolder (const juce::File& folder)
+{
+    return folder.isDirectory() ? folder : folder.getParentDirectory();
+}
+
 juce::File locationsFile()
 {
     return fileIn (vendorRoamingFolder(), "locations.json");

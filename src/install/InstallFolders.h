@@ -24,6 +24,9 @@ juce::File effectiveVst3Folder (const Settings& settings);
 /** Whether the effective VST3 folder is the default one, compared without case. */
 bool isStandardVst3 (const Settings& settings);
 
+/** Where a folder chooser for the folder starts: the folder when it exists, else its parent. */
+juce::File chooserStartFolder (const juce::File& folder);
+
 /** locations.json in the vendor's roaming folder. */
 juce::File locationsFile();
 

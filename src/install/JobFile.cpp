@@ -3,10 +3,8 @@
 #include "BuildConfig.h"
 #include "install/InstalledProducts.h"
 #include "install/ValidationRules.h"
+#include "model/JsonNumbers.h"
 #include "model/JsonText.h"
-
-#include <cmath>
-#include <limits>
 
 namespace dorva
 {
@@ -22,45 +20,11 @@ namespace
         return (bool) item.getProperty (member, {});
     }
 
-    std::int32_t int32Of (const juce::var& item, const char* member)
-    {
-        const auto value = jsonInteger (item.getProperty (member, {}));
-        // JUCE reads an int64 as int by truncation; clamp instead so that a huge id is no valid one
-        return (std::int32_t) juce::jlimit<juce::int64> (std::numeric_limits<std::int32_t>::min(),
-                                                         std::numeric_limits<std::int32_t>::max(),
-                                                         value);
-    }
-
     ParsedJobItem refused (const char* code)
     {
         return { code, {} };
     }
 } // namespace
-
-juce::int64 jsonInteger (const juce::var& value)
-{
-    if (value.isDouble())
-    {
-        const auto d = (double) value;
-
-        if (std::isnan (d))
-            return 0;
-
-        // the largest int64 is not a double; anything from 2^63 on is out of range
-        if (d >= 9223372036854775808.0)
-            return std::numeric_limits<juce::int64>::max();
-
-        if (d <= -9223372036854775808.0)
-            return std::numeric_limits<juce::int64>::min();
-
-        return (juce::int64) d;
-    }
-
-    if (value.isInt() || value.isInt64() || value.isBool() || value.isString())
-        return (juce::int64) value;
-
-    return 0;
-}
 
 bool hasExeExtension (const juce::String& path)
 {
@@ -131,7 +95,7 @@ ParsedJobItem parseJobItem (const juce::var& json)
     if (item.signature.length() > 200)
         return refused ("bad_signature");
 
-    item.keyId = int32Of (json, "signature_kid");
+    item.keyId = jsonInt32 (json.getProperty ("signature_kid", {}));
 
     if (item.selfUpdate)
         return result;

@@ -62,9 +62,4 @@ juce::String jobFileText (const juce::String& id, const std::vector<JobItem>& it
 
 /** Whether a path names a file with the extension "exe", in any letter case. */
 bool hasExeExtension (const juce::String& path);
-
-/** A JSON number (or a text of digits) as a 64-bit integer, as juce::var converts it, except
-    that a fractional number out of range reads as the nearest limit and one that is not a
-    number at all as 0. */
-juce::int64 jsonInteger (const juce::var& value);
 } // namespace dorva

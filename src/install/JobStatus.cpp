@@ -2,23 +2,17 @@
 
 #include "install/JobFile.h"
 #include "model/FileReplacement.h"
+#include "model/JsonNumbers.h"
 #include "model/JsonText.h"
-
-#include <limits>
 
 namespace dorva
 {
 namespace
 {
-    int asInt32 (const juce::var& value)
-    {
-        return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), jsonInteger (value));
-    }
-
     // the runner writes numbers only: anything else would read 0, a success, so it counts as refused
     int resultCode (const juce::var& value)
     {
-        return value.isInt() || value.isInt64() || value.isDouble() ? asInt32 (value) : -1;
+        return value.isInt() || value.isInt64() || value.isDouble() ? jsonInt32 (value) : -1;
     }
 } // namespace
 
@@ -49,7 +43,7 @@ std::optional<JobStatus> parseJobStatus (const juce::String& text)
         return std::nullopt;
 
     JobStatus status;
-    status.current = asInt32 (json.getProperty ("current", {}));
+    status.current = jsonInt32 (json.getProperty ("current", {}));
     status.error = jsonText (json, "error");
 
     if (const auto* codes = json.getProperty ("codes", {}).getArray())

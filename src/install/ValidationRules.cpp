@@ -276,6 +276,19 @@ bool isVendorUrl (const juce::String& url, const juce::String& vendorDomain)
     return host.isNotEmpty() && (host == vendorDomain || host.endsWith ("." + vendorDomain));
 }
 
+bool isWindowsDeviceName (const juce::String& name)
+{
+    // Windows looks at the name before its first dot, without the blanks that end it
+    const auto base = name.upToFirstOccurrenceOf (".", false, false).trimCharactersAtEnd (" ");
+
+    for (const auto* device : { "CON", "PRN", "AUX", "NUL" })
+        if (equalsAsciiIgnoreCase (base, device))
+            return true;
+
+    return base.length() == 4 && (startsWithAsciiIgnoreCase (base, "COM") || startsWithAsciiIgnoreCase (base, "LPT"))
+           && juce::CharacterFunctions::isDigit (base[3]) && base[3] <= '9';
+}
+
 bool isSafeInstallerName (const juce::String& name, const juce::String& platform)
 {
     if (platform != "windows")
@@ -291,6 +304,9 @@ bool isSafeInstallerName (const juce::String& name, const juce::String& platform
         return false;
 
     if (! name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._- ()+"))
+        return false;
+
+    if (isWindowsDeviceName (name))
         return false;
 
     return length > suffix.length() && endsWithAsciiIgnoreCase (name, suffix);

@@ -64,10 +64,15 @@ bool isVendorUrl (const juce::String& url);
 /** The same against a given domain. */
 bool isVendorUrl (const juce::String& url, const juce::String& vendorDomain);
 
+/** Whether Windows opens a device for a file of this name in any folder: CON, PRN, AUX, NUL,
+    COM0 to COM9 or LPT0 to LPT9 in any letter case, before the first dot (whatever extension
+    follows) and with any blanks between. */
+bool isWindowsDeviceName (const juce::String& name);
+
 /** A plain installer file name for the platform: at most 128 characters of letters, digits and
-    "._- ()+", no "..", no leading or trailing dot or blank, and the platform's installer suffix
-    (".exe" for "windows", in any case) after at least one character. Any other platform word
-    has no known suffix and is refused.
+    "._- ()+", no "..", no leading or trailing dot or blank, not the name of a Windows device
+    (with any extension), and the platform's installer suffix (".exe" for "windows", in any case)
+    after at least one character. Any other platform word has no known suffix and is refused.
 */
 bool isSafeInstallerName (const juce::String& name, const juce::String& platform);
 

@@ -3,12 +3,16 @@
 // Where Dorva's members are defined:
 //   model/Dorva.cpp              construction, sign-in and session, refresh, notices, links, timer
 //   install/DorvaDownloads.cpp   install, updateAll, cancel, findTask: asking for, fetching and
-//                                verifying downloads (the transfer itself: install/DorvaDownload.h)
-//   install/DorvaJobs.cpp        uninstall, the job queue and the runner's answers
+//                                verifying downloads (the answer's rules: install/DownloadAnswer.h,
+//                                the transfer: install/DorvaDownload.h and InstallerTransfer.h)
+//   install/DorvaJobs.cpp        uninstall, the job queue and the runner's answers (the job's
+//                                items: collectJobItems in install/ElevatedJob.h)
 //   install/DorvaSelfUpdate.cpp  updateDorva and the start of the program's own installer
 //   install/DorvaInstalled.cpp   refreshInstalled, openApp
+//   install/DorvaFolders.cpp     the folders the user chooses on the settings page
 
 #include "install/ElevatedJob.h"
+#include "install/InstallerTransfer.h"
 #include "model/Account.h"
 #include "model/Api.h"
 #include "model/Catalogue.h"
@@ -82,6 +86,14 @@ public:
     void setWindowShown (bool shown);
     void settingsChanged();
 
+    /** The vendor folder the user chose: the folder itself when it is called "Orlvane Audio",
+        else its child of that name, which is made and written to once. One that cannot be
+        written gets an error notice and the setting stays; the default one is stored as empty.
+        True when the setting was taken. */
+    bool chooseOrlvaneFolder (const juce::File& chosen);
+    /** The VST3 folder the user chose; the standard one is stored as empty. */
+    void chooseVst3Folder (const juce::File& chosen);
+
     /** Starts installing or updating one product: asks for its download, fetches and verifies it. */
     void install (const juce::String& code);
     /** install() for every product with an update, in catalogue order. */
@@ -148,7 +160,10 @@ private:
 
     void timerCallback() override;
     void beginDownload (const juce::String& code);
-    void downloadFinished (const juce::String& code, int downloadId, bool success);
+    /** Checks the server's answer for a task and starts its transfer (or reuses a kept file). */
+    void downloadAnswered (const juce::String& code, const ApiResult& result);
+    void downloadProgressed (const juce::String& code, int downloadId, juce::int64 bytes);
+    void downloadFinished (const juce::String& code, int downloadId, TransferEnd end);
     void verifyDownload (const juce::String& code);
     void failTask (const juce::String& code, const juce::String& message);
     /** Hands waiting tasks to the elevated runner once nothing is being fetched any more. */

@@ -3,6 +3,7 @@
 #include "ServerTestSupport.h"
 
 #include "install/InstallFolders.h"
+#include "install/InstallerTransfer.h"
 #include "install/crypto/Sha256.h"
 #include "model/DataFolders.h"
 #include "model/Library.h"
@@ -61,13 +62,23 @@ namespace
             return body;
         }
 
-        const Task* waitForEnd()
+        const Task* waitForEnd (const juce::String& code = product)
         {
             runUntil ([&]
                       {
-                          const auto* t = model->findTask (product);
+                          const auto* t = model->findTask (code);
                           return t == nullptr || t->state == TaskState::waiting || t->state == TaskState::failed; });
-            return model->findTask (product);
+            return model->findTask (code);
+        }
+
+        /** The server's own answer for another product. */
+        juce::var realAnswerFor (const juce::String& code)
+        {
+            Api api (server.apiBase());
+            api.setToken (loadSession().token);
+            const auto answer = api.post ("download", object ({ { "product", code }, { "platform", "windows" } }));
+            EXPECT_TRUE (answer.isSuccess()) << answer.error << " " << answer.message;
+            return answer.json;
         }
 
         /** Waits for the task to end, which must be a failure with this message. */
@@ -79,7 +90,8 @@ namespace
             EXPECT_EQ (task->message, message);
         }
 
-        juce::File installerFile() const { return downloadsFolder().getChildFile (realAnswer["name"].toString()); }
+        juce::File installerFile() const { return downloadsFolder().getChildFile (product + "_" + realAnswer["name"].toString()); }
+        juce::File partialFile() const { return installerFile().getSiblingFile (installerFile().getFileName() + ".part"); }
 
         std::unique_ptr<Dorva> model;
         juce::var realAnswer;
@@ -118,6 +130,45 @@ TEST_F (Downloads, AVerifiedInstallerWaitsForTheJob)
     ASSERT_NE (task, nullptr);
     EXPECT_EQ (task->state, TaskState::waiting) << task->message;
     EXPECT_EQ (installerFile().getLastModificationTime(), modified);
+}
+
+TEST_F (Downloads, ProductsOfferingTheSameFileNameKeepTheirOwnInstallers)
+{
+    // another product whose offer carries the same file name as this one's
+    const juce::String other = "ember-drive";
+    auto otherAnswer = realAnswerFor (other);
+    ASSERT_NE (otherAnswer["sha256"].toString(), realAnswer["sha256"].toString());
+    otherAnswer.getDynamicObject()->setProperty ("name", realAnswer["name"]);
+
+    model->install (product);
+    const auto* task = waitForEnd();
+    ASSERT_NE (task, nullptr);
+    ASSERT_EQ (task->state, TaskState::waiting) << task->message;
+    const juce::File verified (task->file);
+
+    answerWith (otherAnswer);
+    model->install (other);
+    const auto* otherTask = waitForEnd (other);
+    ASSERT_NE (otherTask, nullptr);
+    ASSERT_EQ (otherTask->state, TaskState::waiting) << otherTask->message;
+    const juce::File otherFile (otherTask->file);
+
+    EXPECT_NE (otherFile, verified);
+    EXPECT_EQ (sha256OfFile (verified), realAnswer["sha256"].toString()) << "the first installer is untouched";
+    EXPECT_EQ (sha256OfFile (otherFile), otherAnswer["sha256"].toString());
+
+    // a damaged kept file of the other product is deleted, and only that one
+    model->cancel (other);
+    juce::MemoryBlock junk ((size_t) (juce::int64) otherAnswer["size"], true);
+    ASSERT_TRUE (otherFile.replaceWithData (junk.getData(), junk.getSize()));
+    answerWith (otherAnswer);
+    model->install (other);
+    otherTask = waitForEnd (other);
+    ASSERT_NE (otherTask, nullptr);
+    EXPECT_EQ (otherTask->message, "The downloaded file is damaged (its checksum does not match). Please try again.");
+    EXPECT_FALSE (otherFile.exists());
+    EXPECT_EQ (sha256OfFile (verified), realAnswer["sha256"].toString());
+    EXPECT_EQ (model->findTask (product)->state, TaskState::waiting);
 }
 
 TEST_F (Downloads, RefusedAnswersFailWithTheirReason)
@@ -206,18 +257,158 @@ TEST_F (Downloads, AMissingFileOnTheServerFailsAsInterruptedAndLeavesNothing)
 
 TEST_F (Downloads, ATransferCutByTheServerFailsAsInterrupted)
 {
-    for (const auto* cut : { "drop", "error-500" })
+    const auto size = (juce::int64) realAnswer["size"];
+    const struct
     {
-        SCOPED_TRACE (cut);
-        // the download address is an endpoint that the server answers by cutting the connection
-        answerWith ("url", server.apiBase() + "/account");
-        ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("account", object ({ { "answer", cut } })));
+        const char* what;
+        juce::String url;
+        const char* accountAnswer;
+    } cases[] = {
+        // endpoints that the server answers by cutting the connection, or with an error
+        { "no answer at all", server.apiBase() + "/account", "drop" },
+        { "an error page", server.apiBase() + "/account", "error-500" },
+        { "half of the announced body", server.apiBase() + "/test/cut?length=" + juce::String (size) + "&bytes=" + juce::String (size / 2), nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        answerWith ("url", c.url);
+
+        if (c.accountAnswer != nullptr)
+            ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("account", object ({ { "answer", c.accountAnswer } })));
+
         model->install (product);
         ASSERT_NO_FATAL_FAILURE (expectFailure ("The download was interrupted. Check the internet connection and try again."));
         EXPECT_FALSE (installerFile().exists());
-        EXPECT_FALSE (installerFile().getSiblingFile (installerFile().getFileName() + ".part").exists());
+        EXPECT_FALSE (partialFile().exists());
         model->cancel (product);
     }
+}
+
+TEST_F (Downloads, ARedirectIsNotFollowed)
+{
+    // even to the very installer that was offered, and to a plain http address
+    const auto url = realAnswer["url"].toString();
+
+    for (const auto& location : { url, url.replace ("https://", "http://") })
+    {
+        SCOPED_TRACE (location);
+        answerWith ("url", server.apiBase() + "/test/redirect-302?location=" + juce::URL::addEscapeChars (location, true));
+        model->install (product);
+        ASSERT_NO_FATAL_FAILURE (expectFailure ("The download was interrupted. Check the internet connection and try again."));
+        EXPECT_FALSE (installerFile().exists());
+        EXPECT_FALSE (partialFile().exists());
+        model->cancel (product);
+        installerFile().deleteFile();
+    }
+}
+
+TEST_F (Downloads, MoreBytesThanTheVerifiedSizeEndTheTransferAsDamaged)
+{
+    const auto size = (juce::int64) realAnswer["size"];
+    const struct
+    {
+        const char* what;
+        juce::String url;
+    } cases[] = {
+        { "a body without a length that never ends", server.apiBase() + "/test/oversize?ms=10" },
+        { "a body announced one byte longer", server.apiBase() + "/test/cut?length=" + juce::String (size + 1) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        answerWith ("url", c.url);
+        model->install (product);
+
+        // the partial file never grows beyond the verified size while the transfer goes on
+        juce::int64 largest = 0;
+        runUntil ([&]
+                  {
+                      largest = juce::jmax (largest, partialFile().getSize());
+                      const auto* t = model->findTask (product);
+                      return t == nullptr || t->state == TaskState::failed || t->state == TaskState::waiting; });
+
+        const auto* task = model->findTask (product);
+        ASSERT_NE (task, nullptr);
+        EXPECT_EQ (task->state, TaskState::failed);
+        EXPECT_EQ (task->message, "The downloaded file is damaged (its checksum does not match). Please try again.");
+        EXPECT_LE (largest, size);
+        EXPECT_FALSE (installerFile().exists());
+        EXPECT_FALSE (partialFile().exists());
+        model->cancel (product);
+    }
+}
+
+TEST_F (Downloads, ProgressArrivesAtMostEvery120Milliseconds)
+{
+    // the size of the installer in blocks of 64 KiB, one every 100 ms
+    const auto size = (juce::int64) realAnswer["size"];
+    answerWith ("url", server.apiBase() + "/test/oversize?ms=100&bytes=" + juce::String (size));
+
+    struct Progress : juce::ChangeListener
+    {
+        explicit Progress (Dorva& m)
+            : model (&m)
+        {
+            model->addChangeListener (this);
+        }
+
+        ~Progress() override { model->removeChangeListener (this); }
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            if (const auto* t = model->findTask (product); t != nullptr && t->state == TaskState::downloading && t->downloaded != values.getLast())
+                values.add (t->downloaded);
+        }
+
+        Dorva* model;
+        juce::Array<juce::int64> values { 0 };
+    } progress (*model);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    model->install (product);
+    // the body has the size, but not the bytes
+    ASSERT_NO_FATAL_FAILURE (expectFailure ("The downloaded file is damaged (its checksum does not match). Please try again."));
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+
+    std::printf ("%d progress values in %.0f ms\n", progress.values.size() - 1, took);
+    EXPECT_GE (progress.values.size(), 3) << "progress is shown while the transfer goes on";
+    EXPECT_LE (progress.values.size() - 1, (int) (took / 120.0) + 1);
+
+    for (int i = 1; i < progress.values.size(); ++i)
+    {
+        EXPECT_GT (progress.values[i], progress.values[i - 1]);
+        EXPECT_LE (progress.values[i], size);
+    }
+}
+
+TEST_F (Downloads, TheMessageThreadRunsWhileTheServerHoldsBackItsAnswer)
+{
+    // ticks of a timer on the message thread, and the longest time between two of them
+    struct Ticks : juce::Timer
+    {
+        void timerCallback() override
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            longestGap = juce::jmax (longestGap, now - last);
+            last = now;
+        }
+
+        double last = juce::Time::getMillisecondCounterHiRes();
+        double longestGap = 0;
+    } ticks;
+
+    ticks.startTimer (20);
+    answerWith ("url", server.apiBase() + "/test/slow?ms=5000");
+    model->install (product);
+    // the short answer that finally comes is not the installer
+    ASSERT_NO_FATAL_FAILURE (expectFailure ("The downloaded file is damaged (its checksum does not match). Please try again."));
+    ticks.stopTimer();
+
+    std::printf ("longest pause of the message thread while the download connected: %.0f ms\n", ticks.longestGap);
+    EXPECT_LT (ticks.longestGap, 2000.0) << "the server held back its answer for 5000 ms";
 }
 
 TEST_F (Downloads, AnUnwritableFolderIsNamed)
@@ -243,19 +434,97 @@ TEST_F (Downloads, AKeptFileOfTheRightSizeButOtherBytesIsDamaged)
     EXPECT_FALSE (installerFile().exists());
 }
 
-TEST_F (Downloads, CancellingATransferLeavesNoPartialFileAndNoTask)
+TEST_F (Downloads, AServerThatStopsAnsweringFailsTheTransferAfterTheTimeOut)
 {
-    // an address that answers only after a while keeps the transfer running
-    answerWith ("url", server.apiBase() + "/test/slow?ms=4000");
+    // Wine's WinINet waits for as long as the server does: the model does not
+    const juce::String other = "ember-drive";
+    const auto otherAnswer = realAnswerFor (other);
+    const juce::String stall = "25000";
+
+    answerWith ("url", server.apiBase() + "/test/slow?ms=" + stall);
     model->install (product);
     ASSERT_TRUE (runUntil ([&]
-                           { const auto* t = model->findTask (product); return t != nullptr && t->state == TaskState::downloading; }));
+                           { return model->findTask (product)->state == TaskState::downloading; }));
 
-    model->cancel (product);
-    EXPECT_EQ (model->findTask (product), nullptr);
-    pump (500);
-    EXPECT_FALSE (installerFile().getSiblingFile (installerFile().getFileName() + ".part").exists());
-    EXPECT_EQ (model->findTask (product), nullptr);
+    auto stalled = copyOf (otherAnswer);
+    stalled.getDynamicObject()->setProperty ("url", server.apiBase() + "/test/cut?length=" + otherAnswer["size"].toString() + "&bytes=65536&ms=" + stall);
+    answerWith (stalled);
+    model->install (other);
+
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    const auto ended = [&] (const juce::String& code)
+    { const auto* t = model->findTask (code); return t != nullptr && t->state == TaskState::failed; };
+    EXPECT_TRUE (runUntil ([&]
+                           { return ended (product) && ended (other); },
+                           InstallerTransfer::connectionTimeoutMs + 10000));
+    std::printf ("the stalled transfers failed after %.0f ms\n", juce::Time::getMillisecondCounterHiRes() - before);
+
+    for (const auto& code : { product, other })
+    {
+        SCOPED_TRACE (code);
+        EXPECT_EQ (model->findTask (code)->message, "The download was interrupted. Check the internet connection and try again.");
+        const auto partial = downloadsFolder().getChildFile (code + "_" + (code == product ? realAnswer : otherAnswer)["name"].toString() + ".part");
+        EXPECT_TRUE (runUntil ([&]
+                               { return ! partial.exists(); },
+                               InstallerTransfer::connectionTimeoutMs + 5000))
+            << "the transfer's thread deletes it once the network library lets go";
+    }
+}
+
+TEST_F (Downloads, CancellingATransferLeavesNoPartialFileAndNoTask)
+{
+    const auto size = (juce::int64) realAnswer["size"];
+    const struct
+    {
+        const char* what;
+        juce::String url;
+        bool partialBeforeCancel;
+    } cases[] = {
+        // addresses that keep the transfer running: the server holds back its answer, or the
+        // rest of the body after a first part
+        { "while connecting", server.apiBase() + "/test/slow?ms=4000", false },
+        { "while reading", server.apiBase() + "/test/cut?length=" + juce::String (size) + "&bytes=65536&ms=4000", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        answerWith ("url", c.url);
+        model->install (product);
+        ASSERT_TRUE (runUntil ([&]
+                               { const auto* t = model->findTask (product); return t != nullptr && t->state == TaskState::downloading && partialFile().exists() == c.partialBeforeCancel; }));
+        pump (200);
+
+        // a connect or read blocked in the network library must not hold the message thread
+        const auto before = juce::Time::getMillisecondCounterHiRes();
+        model->cancel (product);
+        const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+        std::printf ("cancelling %s took %.0f ms\n", c.what, took);
+        EXPECT_LT (took, 2000.0) << "the server holds the transfer for 4000 ms";
+        EXPECT_EQ (model->findTask (product), nullptr);
+
+        // Wine's WinINet lets a blocked call return only when the server answers or the time-out
+        // passes, whoever closes its handle: the transfer's thread deletes its partial file then
+        EXPECT_TRUE (runUntil ([&]
+                               { return ! partialFile().exists(); },
+                               InstallerTransfer::connectionTimeoutMs + 5000));
+        EXPECT_EQ (model->findTask (product), nullptr);
+    }
+
+    // the model, destroyed while a transfer is held, does not wait for the network either
+    answerWith ("url", cases[1].url);
+    model->install (product);
+    ASSERT_TRUE (runUntil ([&]
+                           { return partialFile().exists(); }));
+    pump (200);
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    model.reset();
+    const auto took = juce::Time::getMillisecondCounterHiRes() - before;
+    std::printf ("destroying the model while reading took %.0f ms\n", took);
+    EXPECT_LT (took, 2000.0);
+    EXPECT_TRUE (runUntil ([&]
+                           { return ! partialFile().exists(); },
+                           InstallerTransfer::connectionTimeoutMs + 5000));
 }
 
 TEST_F (Downloads, UpdateAllStartsOnlyProductsWithAnUpdate)

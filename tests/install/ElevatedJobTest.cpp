@@ -4,6 +4,7 @@
 
 #include "install/ElevatedJob.h"
 #include "install/InstallFolders.h"
+#include "install/InstalledProducts.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
 #include "install/WorkFolder.h"
@@ -11,6 +12,8 @@
 #include "platform/SecureRandom.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace dorva
 {
@@ -163,6 +166,121 @@ TEST (JobItems, TheJobFileOfTheItemsPassesTheRunnersChecksUnchanged)
             EXPECT_FALSE (got.standardVst3);
         }
     }
+}
+
+TEST (JobItems, TheNextJobIsCollectedFromTheWaitingTasks)
+{
+#if JUCE_WINDOWS
+    constexpr bool applicationsAreTested = true;
+#else
+    // component paths are Windows paths: the native build finds no application file
+    constexpr bool applicationsAreTested = false;
+#endif
+
+    // a real application file, since only one that exists is tested for being open
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("job-items-" + juce::Uuid().toString());
+    ASSERT_TRUE (folder.createDirectory());
+    const auto app = folder.getChildFile ("Ember Drive.exe");
+    ASSERT_TRUE (app.replaceWithText ("application"));
+
+    std::vector<Product> products;
+
+    for (const auto* code : { "aurora-reverb", "ember-drive", "meridian-eq", "vela-synth" })
+    {
+        Product product;
+        product.code = code;
+        product.name = code;
+        products.push_back (product);
+    }
+
+    InstalledProduct aurora, ember, meridian;
+    aurora.components.set ("vst3", "C:\\VST3\\Aurora Reverb.vst3");
+    const auto plugIn = vst3Path (aurora);
+    ember.components.set ("app", app.getFullPathName());
+    ember.components.set ("standalone", folder.getChildFile ("missing.exe").getFullPathName());
+    meridian.uninstaller = "C:\\Program Files\\Orlvane Audio\\Meridian EQ\\unins000.exe";
+    products[0].installed = aurora;
+    products[1].installed = ember;
+    products[2].installed = meridian;
+
+    struct Waiting
+    {
+        const char* code;
+        TaskState state;
+        bool uninstall = false;
+    };
+
+    const struct
+    {
+        const char* what;
+        std::vector<Waiting> tasks;
+        juce::StringArray open;
+        bool wait;
+        juce::StringArray codes;
+        juce::StringArray inUse;
+    } cases[] = {
+        { "nothing waiting", { { "aurora-reverb", TaskState::failed }, { "ember-drive", TaskState::installing } }, {}, false, {}, {} },
+        { "a task still preparing holds the job back", { { "aurora-reverb", TaskState::waiting }, { "vela-synth", TaskState::preparing } }, {}, true, {}, {} },
+        { "a download holds the job back", { { "aurora-reverb", TaskState::waiting }, { "vela-synth", TaskState::downloading } }, {}, true, {}, {} },
+        { "a check holds the job back", { { "aurora-reverb", TaskState::waiting }, { "vela-synth", TaskState::checking } }, {}, true, {}, {} },
+        { "installs and uninstalls in code order",
+          { { "vela-synth", TaskState::waiting }, { "meridian-eq", TaskState::waiting, true }, { "aurora-reverb", TaskState::waiting }, { "ember-drive", TaskState::uninstalling, true } },
+          {},
+          false,
+          { "aurora-reverb", "meridian-eq", "vela-synth" },
+          {} },
+        { "a product gone from the catalogue waits outside the job", { { "gone-product", TaskState::waiting }, { "vela-synth", TaskState::waiting } }, { "*" }, false, { "vela-synth" }, {} },
+        { "an open plug-in keeps its uninstall out", { { "aurora-reverb", TaskState::waiting, true }, { "vela-synth", TaskState::waiting } }, { plugIn }, false, { "vela-synth" }, { "aurora-reverb" } },
+        { "an open application keeps its install out",
+          { { "ember-drive", TaskState::waiting }, { "meridian-eq", TaskState::waiting } },
+          { app.getFullPathName() },
+          false,
+          applicationsAreTested ? juce::StringArray { "meridian-eq" } : juce::StringArray { "ember-drive", "meridian-eq" },
+          applicationsAreTested ? juce::StringArray { "ember-drive" } : juce::StringArray() },
+        { "only the files a product has are tested", { { "meridian-eq", TaskState::waiting, true }, { "vela-synth", TaskState::waiting } }, { "*" }, false, { "meridian-eq", "vela-synth" }, {} },
+        { "closed files keep nothing out", { { "aurora-reverb", TaskState::waiting }, { "ember-drive", TaskState::waiting } }, {}, false, { "aurora-reverb", "ember-drive" }, {} },
+    };
+
+    const Settings settings;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::map<juce::String, Task> tasks;
+
+        for (const auto& w : c.tasks)
+        {
+            auto task = verifiedTask();
+            task.productCode = w.code;
+            task.state = w.state;
+            task.uninstall = w.uninstall;
+            tasks[w.code] = task;
+        }
+
+        juce::StringArray tested;
+        const auto job = collectJobItems (tasks, products, settings, [&] (const juce::String& path)
+                                          {
+                                              tested.add (path);
+                                              return c.open.contains ("*") || c.open.contains (path); });
+
+        EXPECT_EQ (job.waitForDownloads, c.wait);
+        EXPECT_EQ (job.codes, c.codes);
+        EXPECT_EQ (job.inUse, c.inUse);
+        EXPECT_FALSE (tested.contains (folder.getChildFile ("missing.exe").getFullPathName())) << "a missing file is never open";
+        ASSERT_EQ (job.items.size(), (size_t) job.codes.size());
+
+        for (size_t i = 0; i < job.items.size(); ++i)
+        {
+            const auto& task = tasks.at (c.codes[(int) i]);
+            const auto product = std::find_if (products.begin(), products.end(), [&] (const Product& p)
+                                               { return p.code == task.productCode; });
+            const auto* record = product->installed.has_value() ? &*product->installed : nullptr;
+            const auto expected = task.uninstall ? uninstallItemFor (task, record) : installItemFor (task, settings);
+            EXPECT_EQ (jobFileText ("1", { job.items[i] }), jobFileText ("1", { expected })) << task.productCode;
+        }
+    }
+
+    folder.deleteRecursively();
 }
 
 TEST (JobNames, JobIdsAreTheTimeAndAHexadecimalNumber)

@@ -44,6 +44,12 @@ namespace
     juce::File managerFolder() { return vendorPrograms().getChildFile ("Orlvane Audio Manager"); }
     juce::File windowsTemp() { return knownFolder (KnownFolder::system).getParentDirectory().getChildFile ("Temp"); }
     juce::File downloadsFolder() { return localDataFolder().getChildFile ("Downloads"); }
+
+    /** Where a product's verified installer is kept: its code and "_" before the offer's name. */
+    juce::File downloadedInstaller (const juce::String& code, const juce::String& fileName)
+    {
+        return downloadsFolder().getChildFile (code + "_" + fileName);
+    }
     juce::File updatesFolder() { return localDataFolder().getChildFile ("Updates"); }
 
     juce::String receiptKeyOf (const juce::String& code) { return juce::String (receiptsKey) + "\\" + code; }
@@ -352,7 +358,7 @@ TEST_F (InstallJobs, TwoProductsAtOnceAreInstalledWithOneElevation)
         EXPECT_EQ (product (code).installedByDorva, release.fileSha256);
         EXPECT_EQ (hashes[juce::Identifier (code)].toString(), release.fileSha256);
         EXPECT_EQ (log.count (installedNotice (code, release.version)), 1);
-        EXPECT_FALSE (downloadsFolder().getChildFile (release.fileName).exists()) << "installers are not kept";
+        EXPECT_FALSE (downloadedInstaller (code, release.fileName).exists()) << "installers are not kept";
         EXPECT_TRUE (runUntil ([&]
                                { return reportedVersion (code) == release.version; },
                                30000))
@@ -553,7 +559,7 @@ TEST_F (InstallJobs, AnInstallerExitCodeIsInTheFailureText)
     ASSERT_TRUE (settle());
     ASSERT_NO_FATAL_FAILURE (expectFailed (code, "The installer stopped with an error (code 3010)."));
     EXPECT_EQ (model->getInstalledByDorva().count (code), 0u) << "only a success is recorded";
-    EXPECT_TRUE (downloadsFolder().getChildFile (product (code).release->fileName).existsAsFile()) << "a failed installer is kept";
+    EXPECT_TRUE (downloadedInstaller (code, product (code).release->fileName).existsAsFile()) << "a failed installer is kept";
 }
 
 TEST_F (InstallJobs, TheRunnersReportBecomesEachTasksResult)

@@ -6,6 +6,7 @@
 #include "TestSystem.h"
 
 #include "BuildConfig.h"
+#include "install/DownloadAnswer.h"
 #include "install/InstalledProducts.h"
 #include "install/InstallerRunner.h"
 #include "install/JobFile.h"
@@ -327,10 +328,14 @@ namespace
 
         juce::File vendorFolder() const { return scratch.getChildFile ("Orlvane Audio"); }
 
-        /** The installer where the desktop program downloads it: in a folder of its own. */
+        /** The installer where the desktop program downloads it: in a folder of its own, under
+            the name the program stores a product's installer by. */
         juce::File downloaded (const Release& r)
         {
-            const auto file = scratch.getChildFile ("Downloads").getChildFile (r.file.getFileName());
+            Task task;
+            task.productCode = r.product;
+            task.fileName = r.file.getFileName();
+            const auto file = scratch.getChildFile ("Downloads").getChildFile (storedInstallerName (task));
 
             if (! file.existsAsFile())
             {

@@ -276,6 +276,56 @@ TEST (ValidationRules, InstallerNames)
     EXPECT_FALSE (dorva::isSafeInstallerName ("Setup.exe", "macos")) << "no other platform has a known suffix";
 }
 
+TEST (ValidationRules, InstallerNamesThatWindowsTakesForDevices)
+{
+    const auto forWindows = [] (const juce::String& name)
+    { return dorva::isSafeInstallerName (name, "windows"); };
+
+    // whatever follows the first dot, and blanks before it, the name opens the device
+    expectEach ("isSafeInstallerName", forWindows, {
+                                                       { "CON.exe", false },
+                                                       { "con.exe", false },
+                                                       { "Con.Exe", false },
+                                                       { "PRN.exe", false },
+                                                       { "aux.exe", false },
+                                                       { "NUL.exe", false },
+                                                       { "nul.setup.exe", false },
+                                                       { "COM1.exe", false },
+                                                       { "com9.exe", false },
+                                                       { "COM0.exe", false },
+                                                       { "LPT1.exe", false },
+                                                       { "lpt9.exe", false },
+                                                       { "LPT0.exe", false },
+                                                       { "CON .exe", false },
+                                                       { "con  .exe", false },
+                                                       { "con. .exe", false },
+                                                       { "aux .x.exe", false },
+                                                       { "CONSOLE.exe", true },
+                                                       { "con-setup.exe", true },
+                                                       { "nul_1.exe", true },
+                                                       { "COM10.exe", true },
+                                                       { "LPT.exe", true },
+                                                       { "COM.exe", true },
+                                                       { "setup.con.exe", true },
+                                                       { "my con.exe", true },
+                                                       { "xCON.exe", true },
+                                                   });
+
+    expectEach ("isWindowsDeviceName", dorva::isWindowsDeviceName, {
+                                                                       { "CON", true },
+                                                                       { "con.txt", true },
+                                                                       { "Prn ..", true },
+                                                                       { "COM7 .a.b", true },
+                                                                       { "lpt3", true },
+                                                                       { "CONIN", false },
+                                                                       { "COM", false },
+                                                                       { "COM10", false },
+                                                                       { "LPTa", false },
+                                                                       { ".con", false },
+                                                                       { "", false },
+                                                                   });
+}
+
 TEST (ValidationRules, PlainAbsoluteAndFolderPaths)
 {
     expectEach ("isPlainAbsolutePath", dorva::isPlainAbsolutePath, {

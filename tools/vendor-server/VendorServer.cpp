@@ -467,6 +467,12 @@ OfferedVersions VendorServer::currentOffers()
     return offers;
 }
 
+bool VendorServer::isStopping()
+{
+    const std::lock_guard<std::mutex> guard (stateLock);
+    return stopping;
+}
+
 void VendorServer::pause (int milliseconds)
 {
     std::unique_lock<std::mutex> guard (stateLock);
@@ -896,8 +902,60 @@ bool VendorServer::applyTestAnswer (const std::string& answer, const Json& param
 
     if (answer == "redirect-302")
     {
-        response.set_header ("Location", options.origin + "/");
+        // "location": where to, an absolute address or a path on this server (default: its home page)
+        const auto location = textOr (parameters, "location");
+        response.set_header ("Location", location.empty() ? options.origin + "/" : location.front() == '/' ? options.origin + location
+                                                                                                           : location);
         answerJson (response, 302, { { "error", "moved" }, { "message", "This address has moved." } });
+        return true;
+    }
+
+    if (answer == "cut")
+    {
+        // announces "length" bytes, sends "bytes" of them (all by default), waits "ms" and closes
+        const auto length = (std::size_t) integerParameter (parameters, "length", 1 << 20, 0, 1 << 30);
+        const auto sent = std::min (length, (std::size_t) integerParameter (parameters, "bytes", (int) length, 0, 1 << 30));
+        const auto wait = integerParameter (parameters, "ms", 0, 0, 600000);
+        const int fd = request.ssl != nullptr ? SSL_get_fd (request.ssl) : -1;
+
+        response.set_content_provider (length, "application/octet-stream", [this, sent, wait, fd] (std::size_t offset, std::size_t wanted, httplib::DataSink& sink)
+                                       {
+            if (offset < sent)
+            {
+                const std::vector<char> bytes (std::min ({ wanted, sent - offset, (std::size_t) 1 << 16 }), 'x');
+                return sink.write (bytes.data(), bytes.size());
+            }
+
+            pause (wait);
+
+            if (fd >= 0)
+                ::shutdown (fd, SHUT_RDWR);
+
+            return false; });
+        return true;
+    }
+
+    if (answer == "oversize")
+    {
+        // a body without a length that goes on: 64 KiB every "ms" milliseconds until "bytes" are
+        // sent (1 GiB by default), the client goes away or the server stops
+        const auto total = (std::size_t) integerParameter (parameters, "bytes", 1 << 30, 0, 1 << 30);
+        const auto every = integerParameter (parameters, "ms", 10, 0, 10000);
+
+        response.set_chunked_content_provider ("application/octet-stream", [this, total, every] (std::size_t offset, httplib::DataSink& sink)
+                                               {
+            if (offset >= total || isStopping())
+            {
+                sink.done();
+                return true;
+            }
+
+            const std::vector<char> bytes (std::min (total - offset, (std::size_t) 1 << 16), 'x');
+
+            if (offset > 0)
+                pause (every);
+
+            return sink.write (bytes.data(), bytes.size()); });
         return true;
     }
 

@@ -102,6 +102,7 @@ private:
 
     /** Waits up to ms milliseconds, less when the server stops. */
     void pause (int milliseconds);
+    bool isStopping();
 
     /** A copy of the test mode's offered versions. */
     OfferedVersions currentOffers();

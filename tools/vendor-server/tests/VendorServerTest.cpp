@@ -774,6 +774,50 @@ TEST_F (VendorServerTest, TestModeProvokesTheAnswersClientsMustClassify)
     EXPECT_EQ (withoutToken.json["method"], "POST");
 }
 
+TEST_F (VendorServerTest, TestModeServesDownloadsThatGoWrong)
+{
+    // a redirect to a path here, or to any address
+    EXPECT_EQ (server.get (api + "test/redirect-302?location=/files/x.exe").header ("Location"), server.origin() + "/files/x.exe");
+    EXPECT_EQ (server.get (api + "test/redirect-302?location=http%3A%2F%2Flocalhost%2Fx.exe").header ("Location"), "http://localhost/x.exe");
+
+    const auto fetch = [&] (const std::string& path, std::size_t stopAfter, std::size_t& received, httplib::Headers& headers)
+    {
+        received = 0;
+        auto client = server.client();
+        return client->Get (
+            path, [&] (const httplib::Response& response)
+            {
+                                headers = response.headers;
+                                return true; },
+            [&] (const char*, std::size_t n)
+            {
+                                received += n;
+                                return received < stopAfter; });
+    };
+
+    std::size_t received = 0;
+    httplib::Headers headers;
+
+    // the whole announced body, or a part of it and then no more
+    EXPECT_TRUE (fetch (api + "test/cut?length=100000", SIZE_MAX, received, headers));
+    EXPECT_EQ (received, 100000u);
+    EXPECT_EQ (headers.find ("Content-Length")->second, "100000");
+    EXPECT_FALSE (fetch (api + "test/cut?length=100000&bytes=40000", SIZE_MAX, received, headers)) << "a cut body is no answer";
+    EXPECT_EQ (received, 40000u);
+    EXPECT_EQ (headers.find ("Content-Length")->second, "100000");
+
+    // a body without a length, as long as asked for, or until the client has had enough
+    EXPECT_TRUE (fetch (api + "test/oversize?bytes=300000&ms=0", SIZE_MAX, received, headers));
+    EXPECT_EQ (received, 300000u);
+    EXPECT_EQ (headers.count ("Content-Length"), 0u);
+    EXPECT_FALSE (fetch (api + "test/oversize?ms=1", 200000, received, headers));
+    EXPECT_GE (received, 200000u);
+    EXPECT_LT (received, 1u << 30);
+
+    // and the server carries on
+    EXPECT_EQ (server.get (api + "test/array").status, 200);
+}
+
 TEST_F (VendorServerTest, TestModeOverridesARealEndpoint)
 {
     const auto token = signIn (customer);
