@@ -40,7 +40,7 @@ namespace
 } // namespace
 
 DorvaButton::DorvaButton (const juce::String& buttonText, int kindToUse, int iconToUse)
-    : juce::Button (buttonText)
+    : KeyedButton (buttonText)
     , kind (kindToUse)
     , iconId (iconToUse)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/ButtonKeys.h"
+#include "kit/KeyedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +11,7 @@ namespace orlvane::ui
     progress fill behind the text. Clicks arrive through onClick; Return and Space click it from
     the keyboard. Screen readers see a button (a link for the link kind) named by its text, with
     the progress as its value while the fill is shown. */
-class DorvaButton : public juce::Button, private juce::Timer
+class DorvaButton : public KeyedButton, private juce::Timer
 {
 public:
     enum Kind
@@ -47,19 +47,6 @@ public:
     /** Smaller text and icon; set by the owner before layout. */
     bool compact = false;
 
-    bool keyPressed (const juce::KeyPress& key) override { return keys.keyPressed (key); }
-    bool keyStateChanged (bool) override { return keys.keyStateChanged(); }
-    void focusGained (FocusChangeType cause) override
-    {
-        keys.focusGained (cause);
-        juce::Button::focusGained (cause);
-    }
-    void focusLost (FocusChangeType cause) override
-    {
-        keys.focusLost();
-        juce::Button::focusLost (cause);
-    }
-
 protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
@@ -74,7 +61,6 @@ private:
     int iconId = 0;
     double progress = -1.0;
     bool busy = false;
-    ButtonKeys keys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DorvaButton)
 };

@@ -9,7 +9,7 @@ namespace orlvane::ui
 {
 
 IconButton::IconButton (int iconToUse, const juce::String& tooltip)
-    : juce::Button (tooltip)
+    : KeyedButton (tooltip)
     , iconId (iconToUse)
 {
     setTooltip (tooltip);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/ButtonKeys.h"
+#include "kit/KeyedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +9,7 @@ namespace orlvane::ui
 
 /** A round icon-only button; its tooltip is also its name, for screen readers too. While
     spinning, the icon turns in the accent colour. Return and Space click it from the keyboard. */
-class IconButton : public juce::Button
+class IconButton : public KeyedButton
 {
 public:
     IconButton (int iconId, const juce::String& tooltip);
@@ -35,19 +35,6 @@ public:
         IconButton* button;
     };
 
-    bool keyPressed (const juce::KeyPress& key) override { return keys.keyPressed (key); }
-    bool keyStateChanged (bool) override { return keys.keyStateChanged(); }
-    void focusGained (FocusChangeType cause) override
-    {
-        keys.focusGained (cause);
-        juce::Button::focusGained (cause);
-    }
-    void focusLost (FocusChangeType cause) override
-    {
-        keys.focusLost();
-        juce::Button::focusLost (cause);
-    }
-
 protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
@@ -57,7 +44,6 @@ private:
     int iconId = 0;
     bool spinning = false;
     Spin spin { *this };
-    ButtonKeys keys { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };

@@ -7,7 +7,7 @@ namespace orlvane::ui
 {
 
 Switch::Switch()
-    : juce::Button ({})
+    : KeyedButton ({})
 {
     setClickingTogglesState (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -5,7 +5,7 @@
 #include "model/ProgramConstants.h"
 
 #include "FuzzInput.h"
-#include "SignedRelease.h"
+#include "SignedAnswer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,22 +17,6 @@
 // release signed with the build's key, so that the accepted path is reached too.
 namespace
 {
-juce::var signedAnswer()
-{
-    namespace signedRelease = dorva::test::signedRelease;
-    auto* o = new juce::DynamicObject();
-    o->setProperty ("product", signedRelease::productCode);
-    o->setProperty ("platform", "windows");
-    o->setProperty ("version", signedRelease::version);
-    o->setProperty ("url", "https://localhost:8443/files/TestRelease-Setup.exe");
-    o->setProperty ("name", "TestRelease-Setup.exe");
-    o->setProperty ("sha256", signedRelease::sha256);
-    o->setProperty ("size", (juce::int64) signedRelease::size);
-    o->setProperty ("signature", signedRelease::signature);
-    o->setProperty ("signature_kid", 1);
-    return juce::var (o);
-}
-
 bool matchesWhenPresent (const juce::var& answer, const char* member, const juce::String& expected)
 {
     return ! answer.getDynamicObject()->hasProperty (member) || dorva::jsonText (answer, member) == expected;
@@ -90,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // the members of an object replacing the signed ones
     if (auto* object = json.getDynamicObject())
     {
-        auto merged = signedAnswer();
+        auto merged = dorva::test::signedAnswer();
 
         for (const auto& member : object->getProperties())
             merged.getDynamicObject()->setProperty (member.name, member.value);
@@ -105,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     if (! value.isVoid())
     {
-        auto answer = signedAnswer();
+        auto answer = dorva::test::signedAnswer();
         answer.getDynamicObject()->setProperty (members[(size_t) text.hashCode() % std::size (members)], value);
         check (answer, selfUpdate, installed);
     }

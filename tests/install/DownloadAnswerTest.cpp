@@ -6,7 +6,7 @@
 #include "install/ReleaseSignature.h"
 #include "install/ValidationRules.h"
 
-#include "SignedRelease.h"
+#include "SignedAnswer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +19,13 @@ namespace dorva
 namespace
 {
     namespace signedRelease = test::signedRelease;
+    using test::signedAnswer;
 
     const juce::String unsafe = "The download address is not safe. Please try again later.";
     const juce::String unsigned_ = "The download has no valid Orlvane Audio signature, so it was not installed.";
     const juce::String older = "The offered version is older than the one you have, so it was not installed.";
 
     bool haveSignedRelease() { return juce::String (signedRelease::signature).isNotEmpty(); }
-
-    /** The answer the server gives for the signed release. */
-    juce::var signedAnswer()
-    {
-        auto* o = new juce::DynamicObject();
-        o->setProperty ("product", signedRelease::productCode);
-        o->setProperty ("platform", "windows");
-        o->setProperty ("version", signedRelease::version);
-        o->setProperty ("url", "https://localhost:8443/files/TestRelease-Setup.exe");
-        o->setProperty ("name", "TestRelease-Setup.exe");
-        o->setProperty ("sha256", signedRelease::sha256);
-        o->setProperty ("size", (juce::int64) signedRelease::size);
-        o->setProperty ("signature", signedRelease::signature);
-        o->setProperty ("signature_kid", 1);
-        return juce::var (o);
-    }
 
     /** The signed answer with members replaced (a void value removes the member). */
     juce::var with (std::initializer_list<std::pair<const char*, juce::var>> changes)

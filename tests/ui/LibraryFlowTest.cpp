@@ -379,6 +379,7 @@ TEST_F (LibraryFlows, UninstallInThePanelRemovesTheProductAndItsCardOffersInstal
     EXPECT_EQ (content.getPrimaryButton().getButtonText(), "Removing");
     EXPECT_FALSE (content.getUninstallButton().isVisible());
     EXPECT_TRUE (content.getRowsText().contains ("Now  Uninstalling...")) << content.getRowsText();
+    EXPECT_TRUE (screen->updates.getCards().empty()) << "an uninstall does not put it on the Updates page";
     EXPECT_TRUE (screen->saveInBothLanguages ("panel", "removing"));
 
     runnerMayStart.signal();

@@ -166,6 +166,17 @@ TEST_F (ProductPanels, AnotherProductWhileOpenSwapsTheContentWithoutASlideAndScr
     screen->open ("no-such-product");
     EXPECT_EQ (panel().getProductCode(), "ember-drive");
     EXPECT_EQ (screen->closedCalls, 0);
+
+    // hidden at once (the account was signed out): no slide, no closed callback, and the next
+    // product slides in from the edge again
+    panel().hideNow();
+    EXPECT_FALSE (panel().isVisible());
+    EXPECT_FALSE (panel().isSliding());
+    EXPECT_TRUE (panel().getProductCode().isEmpty());
+    EXPECT_EQ (screen->closedCalls, 0);
+    screen->open ("tidal-delay");
+    EXPECT_TRUE (panel().isSliding());
+    EXPECT_EQ (panelX(), width);
 }
 
 TEST_F (ProductPanels, ItFollowsTheModelAndSlidesOutWhenTheProductLeavesTheCatalogue)
