@@ -4,6 +4,7 @@
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
+#include "kit/TextHelpers.h"
 
 namespace dorva::ui
 {
@@ -75,5 +76,20 @@ void drawPathBox (juce::Graphics& g, float x, float y, float width, const juce::
     g.setColour (Palette::textSecondary);
     g.setFont (font (13.5f, 500));
     g.drawText (path, juce::Rectangle<float> (x + 34.0f, y, juce::jmax (0.0f, width - 44.0f), 30.0f), juce::Justification::centredLeft, true);
+}
+
+juce::String avatarLetter (const juce::String& email)
+{
+    return orlvane::ui::upperCase (email.substring (0, 1));
+}
+
+void drawAvatar (juce::Graphics& g, juce::Rectangle<float> circle, const juce::String& email, float letterHeight)
+{
+    g.setGradientFill (juce::ColourGradient (Palette::accentLight, circle.getTopLeft(), Palette::accentDark, circle.getBottomRight(), false));
+    g.fillEllipse (circle);
+
+    g.setColour (Palette::onAccent);
+    g.setFont (font (letterHeight, 700));
+    g.drawText (avatarLetter (email), circle, juce::Justification::centred, false);
 }
 } // namespace dorva::ui

@@ -15,4 +15,12 @@ void drawSettingRow (juce::Graphics& g, float x, float y, float width, const juc
 
 /** A folder shown in a box 30 high, in warning colours when it is not what it should be. */
 void drawPathBox (juce::Graphics& g, float x, float y, float width, const juce::String& path, bool warn);
+
+/** The letter of an account's avatar: the first character of its e-mail address in capitals
+    ("ł" gives "Ł"); empty for an empty address. */
+juce::String avatarLetter (const juce::String& email);
+
+/** An account's avatar (the account page's and the sidebar's): a circle in the accent's light to
+    dark shades with the address's letter in the middle. */
+void drawAvatar (juce::Graphics& g, juce::Rectangle<float> circle, const juce::String& email, float letterHeight);
 } // namespace dorva::ui

@@ -6,8 +6,8 @@
 // elevation prompt cannot happen here; the model's handling of it is tested with a stand-in
 // runner that reports it.
 
+#include "SampleInstalls.h"
 #include "ServerTestSupport.h"
-#include "TestSystem.h"
 
 #include "install/ElevatedJob.h"
 #include "install/InstallFolders.h"
@@ -39,46 +39,8 @@ namespace
 
     const ServerUnderTest server { juce::File (ORLVANE_JOB_SERVER_STATE) };
 
-    /** Build paths name the host's files; Wine sees the host's root as drive Z:. */
-    juce::File fromHost (const juce::String& path)
-    {
-        return juce::File ((path.startsWith ("Z:") ? path : "Z:" + path).replaceCharacter ('/', '\\'));
-    }
-
     const juce::String runnerProgram = fromHost (ORLVANE_RUNNER_PROGRAM).getFullPathName();
 
-    struct Installer
-    {
-        juce::String product, name, version, kind;
-        juce::File file, payload;
-    };
-
-    const Installer& installer (const juce::String& product, const juce::String& version = {})
-    {
-        static const auto list = []
-        {
-            std::vector<Installer> result;
-            const auto json = juce::JSON::parse (fromHost (ORLVANE_SAMPLE_INSTALLERS_JSON).loadFileAsString());
-
-            if (auto* entries = json["installers"].getArray())
-                for (const auto& e : *entries)
-                    result.push_back ({ e["product"].toString(), e["name"].toString(), e["version"].toString(), e["kind"].toString(), fromHost (e["file"].toString()), e.hasProperty ("payload") ? fromHost (e["payload"].toString()) : juce::File() });
-
-            return result;
-        }();
-
-        for (const auto& i : list)
-            if (i.product == product && (version.isEmpty() || i.version == version))
-                return i;
-
-        static const Installer none;
-        ADD_FAILURE() << "no installer of " << product << " " << version << " in installers.json";
-        return none;
-    }
-
-    juce::File knownFolder (KnownFolder folder) { return juce::File (platform::knownFolderPath (folder)); }
-    juce::File vendorPrograms() { return knownFolder (KnownFolder::programFiles).getChildFile ("Orlvane Audio"); }
-    juce::File standardVst3() { return knownFolder (KnownFolder::programFiles).getChildFile ("Common Files\\VST3"); }
     juce::File managerFolder() { return vendorPrograms().getChildFile ("Orlvane Audio Manager"); }
     juce::File windowsTemp() { return knownFolder (KnownFolder::system).getParentDirectory().getChildFile ("Temp"); }
     juce::File downloadsFolder() { return localDataFolder().getChildFile ("Downloads"); }
@@ -131,31 +93,6 @@ namespace
 
     const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed", "test-slow-uninstall", "test-stuck-uninstall" };
 
-    /** Takes away everything a product's installer left, whatever state it is in. */
-    void removeProduct (const Installer& i)
-    {
-        const auto appFolder = vendorPrograms().getChildFile (i.name);
-
-        for (const auto& program : { appFolder.getChildFile ("unins000.exe"), appFolder.getChildFile (i.name + ".exe") })
-            for (auto id : sample::processesRunning (program.getFullPathName().toWideCharPointer()))
-                sample::endProcess (id);
-
-        for (auto hive : { RegistryHive::localMachine, RegistryHive::currentUser })
-            platform::deleteRegistryKey (hive, receiptKeyOf (i.product));
-
-        appFolder.deleteRecursively();
-        standardVst3().getChildFile (i.name + ".vst3").deleteFile();
-        defaultOrlvaneFolder().getChildFile (i.name).deleteRecursively();
-
-        const auto moved = "unins-" + i.product + "-";
-
-        for (const auto& file : juce::File::getSpecialLocation (juce::File::tempDirectory).findChildFiles (juce::File::findFiles, false, moved + "*.tmp"))
-            file.deleteFile();
-
-        sample::forgetDeletionsAtReboot (("\\" + moved).toWideCharPointer());
-        sample::forgetDeletionsAtReboot (appFolder.getFullPathName().toWideCharPointer());
-    }
-
     void removeManager()
     {
         for (const auto& folder : workFolders())
@@ -178,12 +115,7 @@ namespace
 
             removeManager();
 
-            for (const auto& folder : { vendorPrograms(), standardVst3(), defaultOrlvaneFolder(), knownFolder (KnownFolder::programData).getChildFile ("Orlvane Audio\\Installed"), knownFolder (KnownFolder::programData).getChildFile ("Orlvane Audio") })
-                sharedFolders.emplace_back (folder, folder.isDirectory());
-
-            for (const auto* key : { "Software\\Orlvane Audio\\Installed", "Software\\Orlvane Audio" })
-                if (! platform::registryKeyExists (RegistryHive::localMachine, key))
-                    sharedKeys.add (key);
+            sharedPlaces.remember();
 
             for (const auto& folder : workFolders())
                 workFoldersBefore.add (folder.getFullPathName());
@@ -216,13 +148,7 @@ namespace
 
             removeManager();
 
-            for (const auto& [folder, existed] : sharedFolders)
-                if (! existed && folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
-                    folder.deleteFile();
-
-            for (const auto& key : sharedKeys)
-                if (platform::registrySubkeyNames (RegistryHive::localMachine, key, 16, 128).isEmpty())
-                    platform::deleteRegistryKey (RegistryHive::localMachine, key);
+            sharedPlaces.putBack();
 
             for (const auto& folder : newWorkFolders())
                 folder.deleteRecursively();
@@ -401,8 +327,7 @@ namespace
         /** The item indexes the runner's status named, in the order they were passed on. */
         std::vector<int> progressSeen;
 
-        std::vector<std::pair<juce::File, bool>> sharedFolders;
-        juce::StringArray sharedKeys;
+        SharedInstallPlaces sharedPlaces;
         juce::StringArray workFoldersBefore;
     };
 } // namespace

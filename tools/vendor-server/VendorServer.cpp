@@ -583,7 +583,7 @@ void VendorServer::page (httplib::Response& response, int status, const std::str
                           "text/html; charset=utf-8");
 }
 
-void VendorServer::serveFile (const httplib::Request&, httplib::Response& response, const std::string& path, const std::string& contentType, bool attachment)
+void VendorServer::serveFile (const httplib::Request&, httplib::Response& response, const std::string& path, const std::string& contentType, bool attachment, int pieceDelayMs)
 {
     auto stream = std::make_shared<std::ifstream> (path, std::ios::binary);
 
@@ -597,9 +597,12 @@ void VendorServer::serveFile (const httplib::Request&, httplib::Response& respon
     if (attachment)
         response.set_header ("Content-Disposition", "attachment");
 
-    response.set_content_provider (size, contentType, [stream] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
+    response.set_content_provider (size, contentType, [this, stream, pieceDelayMs] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
                                    {
-        std::vector<char> buffer (std::min<std::size_t> (length, 1 << 16));
+        if (pieceDelayMs > 0)
+            pause (pieceDelayMs);
+
+        std::vector<char> buffer (std::min<std::size_t> (length, pieceDelayMs > 0 ? 1 << 15 : 1 << 16));
         stream->clear();
         stream->seekg ((std::streamoff) offset);
         stream->read (buffer.data(), (std::streamsize) buffer.size());
@@ -626,7 +629,18 @@ void VendorServer::serveInstaller (const httplib::Request& request, httplib::Res
             return page (response, 403, "Forbidden", "<p>This download address has expired. Start the download again.</p>");
     }
 
-    serveFile (request, response, options.dataFolder + "/files/" + name, "application/octet-stream", true);
+    // tests can make a file's answer fail, or trickle so that a client sees its progress ("files/NAME")
+    int pieceDelayMs = 0;
+
+    if (Override active; options.testMode && takeOverride ("files/" + name, active))
+    {
+        if (active.answer == "trickle")
+            pieceDelayMs = integerParameter (active.parameters, "ms", 100, 0, 10000);
+        else if (applyTestAnswer (active.answer, active.parameters, request, response))
+            return;
+    }
+
+    serveFile (request, response, options.dataFolder + "/files/" + name, "application/octet-stream", true, pieceDelayMs);
 }
 
 void VendorServer::handleApi (const httplib::Request& request, httplib::Response& response, const std::string& endpoint)

@@ -86,14 +86,15 @@ private:
     void signOut (const httplib::Request&, httplib::Response&);
     void download (const httplib::Request&, httplib::Response&);
 
-    void serveFile (const httplib::Request&, httplib::Response&, const std::string& path, const std::string& contentType, bool attachment);
+    /** Answers with a file's bytes; with a piece delay, 32 KiB at a time with that pause before each. */
+    void serveFile (const httplib::Request&, httplib::Response&, const std::string& path, const std::string& contentType, bool attachment, int pieceDelayMs = 0);
     void serveInstaller (const httplib::Request&, httplib::Response&);
     void page (httplib::Response&, int status, const std::string& title, const std::string& bodyHtml);
 
     /** The signed-in account of the request, or false with the error already answered. */
     bool authenticate (const httplib::Request& request, httplib::Response& response, const Json* body, AccountStore::SessionCheck& session);
 
-    /** The test answer set for an endpoint (or "pictures/NAME"), counted down; false when none. */
+    /** The test answer set for an endpoint (or "pictures/NAME", "files/NAME"), counted down; false when none. */
     bool takeOverride (const std::string& endpoint, Override& active);
 
     /** Applies a test answer; false when the answer lets the request go on (after a delay). */

@@ -874,6 +874,35 @@ TEST_F (VendorServerTest, TestModeCountsThePictureRequestsAndOverridesThem)
     EXPECT_EQ (counts()["loom-studio.gif"], 1);
 }
 
+TEST_F (VendorServerTest, TestModeTricklesAFileOrOverridesItsAnswer)
+{
+    const auto token = signIn (customer);
+    const auto download = server.post (api + "download", Json { { "product", "tidal-delay" }, { "platform", "windows" } }, token);
+    ASSERT_EQ (download.status, 200) << download.body;
+    // the signed address the answer gives, without its origin
+    const auto path = download.json.value ("url", "").substr (server.origin().size());
+    const auto plain = server.get (path);
+    ASSERT_EQ (plain.status, 200);
+    ASSERT_GT (plain.body.size(), (size_t) 3 * 32768) << "several pieces";
+
+    // 32 KiB pieces with a pause before each: a client sees its progress grow over time
+    ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "files/Tidal Delay 3.0.1 Setup (x64).exe" }, { "answer", "trickle" }, { "ms", 60 } }).status, 200);
+    const auto pieces = (plain.body.size() + 32767) / 32768;
+    const auto started = std::chrono::steady_clock::now();
+    const auto trickled = server.get (path);
+    EXPECT_GE (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (60 * (long) pieces));
+    EXPECT_EQ (trickled.status, 200);
+    EXPECT_EQ (trickled.body, plain.body) << "the same bytes";
+
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ (server.get (path).body, plain.body);
+    EXPECT_LT (std::chrono::steady_clock::now() - again, std::chrono::milliseconds (60 * (long) pieces)) << "the override ended after its count";
+
+    ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "files/Tidal Delay 3.0.1 Setup (x64).exe" }, { "answer", "status" }, { "status", 503 } }).status, 200);
+    EXPECT_EQ (server.get (path).status, 503);
+    EXPECT_EQ (server.get (path).status, 200);
+}
+
 TEST (VendorServerProgram, TestModeOnlyWithItsSwitch)
 {
     TemporaryFolder folder;

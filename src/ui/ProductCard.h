@@ -1,0 +1,68 @@
+#pragma once
+
+#include "kit/DorvaButton.h"
+#include "model/Dorva.h"
+#include "ui/CardActions.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace dorva::ui
+{
+/** One product of the library grid: its artwork, names, badges and state line, and the one or
+    two buttons its actions give. A click on the card itself opens the product. */
+class ProductCard : public juce::Component,
+                    public juce::ChangeListener
+{
+public:
+    ProductCard (Dorva& model, std::function<void (const juce::String&)> open);
+    ~ProductCard() override;
+
+    /** Shows the product (a copy), with the actions the model gives it now. */
+    void setProduct (const Product& product);
+    const Product& getProduct() const noexcept { return product; }
+
+    orlvane::ui::DorvaButton& getPrimaryButton() noexcept { return primary; }
+    orlvane::ui::DorvaButton& getSecondaryButton() noexcept { return secondary; }
+    bool isHovered() const noexcept { return hovered; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent& event) override;
+
+    /** The picture cache fetched a picture. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+private:
+    /** Follows the pointer over the card and its buttons alike, so the card stays lit while
+        the pointer is on one of its buttons. */
+    struct Hover : public juce::MouseListener
+    {
+        explicit Hover (ProductCard& c)
+            : card (c)
+        {
+        }
+        void mouseEnter (const juce::MouseEvent& e) override { card.hoverAt (e); }
+        void mouseExit (const juce::MouseEvent& e) override { card.hoverAt (e); }
+        ProductCard& card;
+    };
+
+    void hoverAt (const juce::MouseEvent& event);
+    /** Everything the card draws besides its buttons, as one text. */
+    juce::String drawnLook() const;
+    static void run (const std::function<void()>& action);
+
+    Dorva& model;
+    std::function<void (const juce::String&)> open;
+    Product product;
+    CardActions actions;
+    orlvane::ui::DorvaButton primary { {}, orlvane::ui::DorvaButton::secondary, 0 };
+    orlvane::ui::DorvaButton secondary { {}, orlvane::ui::DorvaButton::secondary, 0 };
+    bool hovered = false;
+    juce::String lastLook, lastLayout;
+    Hover hover { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductCard)
+};
+} // namespace dorva::ui

@@ -1,0 +1,433 @@
+// Whole flows through the library views under Wine: the model signed in to the reference server,
+// which serves the real sample installers, this build's program as the elevated runner, and a
+// user who clicks the cards' and the panel's buttons with the mouse. Each step is also a gallery
+// picture in both languages. The tests install into the prefix and take everything away again.
+
+#include "LibraryScreen.h"
+#include "SampleInstalls.h"
+#include "ServerTestSupport.h"
+
+#include "install/ElevatedJob.h"
+#include "install/InstalledProducts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+
+namespace dorva::ui
+{
+namespace
+{
+    using namespace test;
+    using namespace dorva::test;
+
+    const ServerUnderTest server { juce::File (ORLVANE_UI_SERVER_STATE) };
+    const juce::String runnerProgram = fromHost (ORLVANE_RUNNER_PROGRAM).getFullPathName();
+
+    const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "loom-studio" };
+
+    bool hasMachineReceipt (const juce::String& code)
+    {
+        return platform::readRegistryString (platform::RegistryHive::localMachine, juce::String (receiptsKey) + "\\" + code, "receipt", maxReceiptBytes).has_value();
+    }
+
+    class LibraryFlows : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            for (const auto* code : productsUsed)
+                removeProduct (installer (code));
+
+            places.remember();
+            runnerMayStart.signal();
+
+            for (const auto& folder : runnerWorkFolders())
+                workFoldersBefore.add (folder.getFullPathName());
+
+            model = std::make_unique<Dorva> (options());
+            ASSERT_NO_FATAL_FAILURE (signIn (*model, server, uniqueEmail ("flows")));
+            screen = std::make_unique<LibraryScreen> (*model);
+            BenchWindow::get().show (*screen, 1240, 820);
+            screen->waitForPictures();
+        }
+
+        void TearDown() override
+        {
+            runnerMayStart.signal();
+            EXPECT_TRUE (waitFor ([&]
+                                  { return model == nullptr || ! model->isJobRunning(); },
+                                  120000));
+            BenchWindow::get().clear();
+            screen.reset();
+            missing.reset();
+            model.reset();
+            settle (100);
+
+            Api control (server.apiBase());
+            for (const auto* code : productsUsed)
+                control.post ("test/offer", object ({ { "product", code } }));
+            server.clearOverrides();
+
+            for (const auto* code : productsUsed)
+                removeProduct (installer (code));
+
+            places.putBack();
+
+            for (const auto& folder : runnerWorkFolders())
+                if (! workFoldersBefore.contains (folder.getFullPathName()))
+                    folder.deleteRecursively();
+        }
+
+        Dorva::Options options()
+        {
+            Dorva::Options o;
+            o.apiBaseAddress = server.apiBase();
+            // the real runner, held back while a test looks at the installing state
+            o.runJob = [this] (const std::vector<JobItem>& items, const JobProgress& progress)
+            {
+                ++jobsStarted;
+                runnerMayStart.wait (120000);
+                return runJob (items, progress, runnerProgram);
+            };
+            return o;
+        }
+
+        /** Waits until no job runs and every task has ended (or failed). */
+        bool allDone (int timeoutMs = 180000)
+        {
+            return waitFor ([&]
+                            {
+                                if (model->isJobRunning() || model->getBusy() > 0)
+                                    return false;
+
+                                for (const auto& [code, task] : model->getTasks())
+                                    if (task.state != TaskState::failed)
+                                        return false;
+
+                                return true; },
+                            timeoutMs);
+        }
+
+        bool waitForState (const juce::String& code, TaskState state, int timeoutMs = 60000)
+        {
+            return waitFor ([&]
+                            { const auto* t = model->findTask (code); return t != nullptr && t->state == state; },
+                            timeoutMs);
+        }
+
+        /** Lets the catalogue offer another release of each product (empty: the newest) and refreshes. */
+        void offer (std::initializer_list<std::pair<const char*, const char*>> releases)
+        {
+            Api control (server.apiBase());
+
+            for (const auto& [code, version] : releases)
+            {
+                auto body = object ({ { "product", code } });
+                if (juce::String (version).isNotEmpty())
+                    body.getDynamicObject()->setProperty ("version", version);
+                const auto result = control.post ("test/offer", body);
+                ASSERT_TRUE (result.isSuccess()) << result.error << " " << result.message;
+            }
+
+            model->refresh();
+            ASSERT_TRUE (waitFor ([&]
+                                  { return model->getBusy() == 0; }));
+            settle();
+        }
+
+        /** The product's card on the shown page, scrolled into view. */
+        ProductCard& card (const juce::String& code)
+        {
+            if (auto* c = screen->cardOf (code))
+                return *c;
+
+            ADD_FAILURE() << code << " has no card on this page";
+            if (missing == nullptr)
+                missing = std::make_unique<ProductCard> (*model, nullptr);
+            return *missing;
+        }
+
+        juce::String statusLineOf (const juce::String& code)
+        {
+            bool failure = false;
+            return productStatusLine (*model->findProduct (code), model->findTask (code), failure);
+        }
+
+        /** Opens the product's panel with a click on its card, to the end of the slide. */
+        void openPanel (const juce::String& code)
+        {
+            auto& c = card (code);
+            BenchWindow::get().click (c, juce::Point<float> (c.getWidth() / 2.0f, 50.0f));
+            ASSERT_EQ (screen->panel.getProductCode(), code);
+            screen->finishSlide();
+        }
+
+        void closePanel()
+        {
+            BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
+            screen->finishSlide();
+            ASSERT_FALSE (screen->panel.isVisible());
+        }
+
+        std::unique_ptr<Dorva> model;
+        std::unique_ptr<LibraryScreen> screen;
+        std::unique_ptr<ProductCard> missing;
+        juce::WaitableEvent runnerMayStart { true };
+        std::atomic<int> jobsStarted { 0 };
+        SharedInstallPlaces places;
+        juce::StringArray workFoldersBefore;
+    };
+} // namespace
+
+TEST_F (LibraryFlows, InstallShowsEveryStepOnTheCardUntilThePlugInIsReadyAndTheAppOpens)
+{
+    const juce::String plugIn = "aurora-reverb", app = "loom-studio";
+    const auto plugInFile = model->findProduct (plugIn)->release->fileName;
+    const auto appFile = model->findProduct (app)->release->fileName;
+
+    // the plug-in's download answer comes late, then both files trickle, the app's slower, so
+    // the plug-in waits for it; the runner is held while the cards say "Installing"
+    server.overrideAnswer ("download", object ({ { "answer", "slow" }, { "ms", 1500 } }));
+    server.overrideAnswer ("files/" + plugInFile, object ({ { "answer", "trickle" }, { "ms", 150 } }));
+    server.overrideAnswer ("files/" + appFile, object ({ { "answer", "trickle" }, { "ms", 600 } }));
+    runnerMayStart.reset();
+
+    EXPECT_EQ (card (plugIn).getPrimaryButton().getButtonText(), "Install");
+    BenchWindow::get().click (card (plugIn).getPrimaryButton());
+    ASSERT_NE (model->findTask (plugIn), nullptr);
+    EXPECT_EQ (model->findTask (plugIn)->state, TaskState::preparing);
+    {
+        auto& primary = card (plugIn).getPrimaryButton();
+        EXPECT_EQ (primary.getButtonText(), "Preparing");
+        EXPECT_TRUE (primary.isBusy());
+        EXPECT_FALSE (primary.isEnabled());
+        EXPECT_EQ (card (plugIn).getSecondaryButton().getButtonText(), "Cancel");
+        EXPECT_TRUE (screen->saveInBothLanguages ("card", "preparing"));
+    }
+
+    BenchWindow::get().click (card (app).getPrimaryButton());
+    ASSERT_NE (model->findTask (app), nullptr);
+
+    // every percentage the plug-in's card shows, with its fill, until the download ends
+    ASSERT_TRUE (waitForState (plugIn, TaskState::downloading));
+    std::set<juce::String> percentages;
+    bool fillMatches = true, saved = false;
+    auto& plugInCard = card (plugIn);
+
+    waitFor ([&]
+             {
+                 const auto* task = model->findTask (plugIn);
+                 if (task == nullptr || task->state != TaskState::downloading)
+                     return true;
+
+                 auto& primary = plugInCard.getPrimaryButton();
+                 const auto text = primary.getButtonText();
+                 if (text.endsWith (" %"))
+                 {
+                     percentages.insert (text);
+                     fillMatches = fillMatches && std::abs (primary.getProgress() * 100.0 - text.getIntValue()) <= 0.5 + 0.1;
+                     if (! saved && text.getIntValue() > 5 && text.getIntValue() < 95)
+                         saved = screen->saveInBothLanguages ("card", "downloading");
+                 }
+                 return false; },
+             30000);
+
+    EXPECT_GE (percentages.size(), 2u) << "the progress was shown at least twice";
+    EXPECT_TRUE (fillMatches) << "the fill follows the percentage";
+    EXPECT_TRUE (saved);
+
+    // verified, it waits for the app's download
+    ASSERT_TRUE (waitForState (plugIn, TaskState::waiting));
+    EXPECT_EQ (model->findTask (app)->state, TaskState::downloading);
+    settle();
+    EXPECT_EQ (card (plugIn).getPrimaryButton().getButtonText(), "Waiting");
+    EXPECT_EQ (statusLineOf (plugIn), "Waiting for the other downloads...");
+    EXPECT_TRUE (screen->saveInBothLanguages ("card", "waiting"));
+
+    ASSERT_NO_FATAL_FAILURE (openPanel (plugIn));
+    EXPECT_TRUE (screen->panel.getContent().getRowsText().contains ("Now  Waiting for the other downloads...")) << screen->panel.getContent().getRowsText();
+    EXPECT_TRUE (screen->saveInBothLanguages ("panel", "waiting"));
+    ASSERT_NO_FATAL_FAILURE (closePanel());
+
+    // both in one job, held at its start
+    ASSERT_TRUE (waitForState (plugIn, TaskState::installing));
+    ASSERT_TRUE (waitForState (app, TaskState::installing));
+    settle();
+    EXPECT_EQ (card (plugIn).getPrimaryButton().getButtonText(), "Installing");
+    EXPECT_EQ (card (app).getPrimaryButton().getButtonText(), "Installing");
+    EXPECT_FALSE (card (app).getSecondaryButton().isVisible()) << "a running job cannot be cancelled";
+    EXPECT_TRUE (screen->saveInBothLanguages ("card", "installing"));
+
+    runnerMayStart.signal();
+    ASSERT_TRUE (allDone());
+    settle();
+    EXPECT_EQ (jobsStarted.load(), 1);
+    EXPECT_TRUE (model->getTasks().empty());
+
+    EXPECT_EQ (card (plugIn).getPrimaryButton().getButtonText(), "Ready to play");
+    EXPECT_EQ (card (plugIn).getPrimaryButton().getIcon(), 6);
+    EXPECT_EQ (card (app).getPrimaryButton().getButtonText(), "Open");
+    EXPECT_EQ (card (app).getPrimaryButton().getIcon(), 10);
+
+    // the receipts and the installed files, as the installers left them
+    for (const auto& code : { plugIn, app })
+    {
+        SCOPED_TRACE (code);
+        EXPECT_TRUE (hasMachineReceipt (code));
+        const auto* product = model->findProduct (code);
+        ASSERT_TRUE (product->installed.has_value());
+        EXPECT_EQ (product->installed->version, product->release->version);
+        EXPECT_EQ (statusLineOf (code), "Installed " + product->release->version);
+    }
+
+    EXPECT_TRUE (juce::File (vst3Path (*model->findProduct (plugIn)->installed)).exists());
+    EXPECT_TRUE (juce::File (standalonePath (*model->findProduct (app)->installed)).existsAsFile());
+    screen->library.getViewport().setViewPosition (0, 0);
+    EXPECT_TRUE (screen->saveInBothLanguages ("card", "installed"));
+
+    // the panel of an installed, up-to-date plug-in: no action, the state row and Uninstall
+    ASSERT_NO_FATAL_FAILURE (openPanel (plugIn));
+    auto& content = screen->panel.getContent();
+    EXPECT_FALSE (content.getPrimaryButton().isVisible());
+    EXPECT_FLOAT_EQ (content.getStateRowY(), 436.0f);
+    EXPECT_TRUE (content.getUninstallButton().isVisible());
+    EXPECT_TRUE (content.getRowsText().contains ("Installed version  2.1.0")) << content.getRowsText();
+    EXPECT_TRUE (content.getRowsText().contains ("VST3  " + vst3Path (*model->findProduct (plugIn)->installed))) << content.getRowsText();
+    EXPECT_TRUE (screen->saveInBothLanguages ("panel", "installed"));
+    ASSERT_NO_FATAL_FAILURE (closePanel());
+
+    ASSERT_NO_FATAL_FAILURE (openPanel (app));
+    EXPECT_EQ (content.getPrimaryButton().getButtonText(), "Open");
+    EXPECT_TRUE (content.getRowsText().contains ("App  " + standalonePath (*model->findProduct (app)->installed))) << content.getRowsText();
+    EXPECT_TRUE (screen->saveInBothLanguages ("panel", "app-installed"));
+}
+
+TEST_F (LibraryFlows, TheUpdatesPageListsOlderInstallsAndUpdateAllStartsEveryUpdate)
+{
+    ASSERT_NO_FATAL_FAILURE (offer ({ { "aurora-reverb", "2.0.0" }, { "loom-studio", "5.1.0" } }));
+    model->install ("aurora-reverb");
+    model->install ("loom-studio");
+    ASSERT_TRUE (allDone());
+    ASSERT_TRUE (model->getTasks().empty()) << model->getTasks().begin()->second.message;
+
+    // the newest releases again: both installs are older now
+    ASSERT_NO_FATAL_FAILURE (offer ({ { "aurora-reverb", "" }, { "loom-studio", "" } }));
+    ASSERT_TRUE (hasUpdate (*model->findProduct ("aurora-reverb")));
+    ASSERT_TRUE (hasUpdate (*model->findProduct ("loom-studio")));
+
+    screen->showPage (1);
+    auto& updates = screen->updates;
+    juce::StringArray listed;
+    for (const auto& c : updates.getCards())
+        listed.add (c->getProduct().code);
+    EXPECT_EQ (listed, juce::StringArray ({ "aurora-reverb", "loom-studio" })) << "in the catalogue's order";
+
+    for (const auto& c : updates.getCards())
+        EXPECT_EQ (c->getPrimaryButton().getButtonText(), "Update");
+
+    EXPECT_EQ (statusLineOf ("aurora-reverb"), juce::String::fromUTF8 ("Installed 2.0.0 \xc2\xb7 update 2.1.0 available"));
+    ASSERT_TRUE (updates.getUpdateAllButton().isVisible());
+    EXPECT_EQ (updates.getUpdateAllButton().getBounds().getRight(), 1240 - 40);
+    EXPECT_EQ (updates.getRefreshButton().getRight(), updates.getUpdateAllButton().getX() - 10);
+    EXPECT_TRUE (screen->saveInBothLanguages ("updates", "two"));
+
+    runnerMayStart.reset();
+    BenchWindow::get().click (updates.getUpdateAllButton());
+    EXPECT_NE (model->findTask ("aurora-reverb"), nullptr);
+    EXPECT_NE (model->findTask ("loom-studio"), nullptr);
+
+    // while their job runs, both stay on the page
+    ASSERT_TRUE (waitForState ("aurora-reverb", TaskState::installing));
+    ASSERT_TRUE (waitForState ("loom-studio", TaskState::installing));
+    settle();
+    EXPECT_EQ ((int) updates.getCards().size(), 2);
+    EXPECT_TRUE (screen->saveInBothLanguages ("updates", "installing"));
+
+    runnerMayStart.signal();
+    ASSERT_TRUE (allDone());
+    settle();
+    EXPECT_TRUE (model->getTasks().empty());
+    EXPECT_EQ (model->findProduct ("aurora-reverb")->installed->version, "2.1.0");
+    EXPECT_EQ (model->findProduct ("loom-studio")->installed->version, "5.2.0");
+    EXPECT_TRUE (updates.getCards().empty());
+    EXPECT_FALSE (updates.getUpdateAllButton().isVisible());
+    EXPECT_TRUE (screen->saveInBothLanguages ("updates", "done"));
+}
+
+TEST_F (LibraryFlows, UninstallInThePanelRemovesTheProductAndItsCardOffersInstallAgain)
+{
+    const juce::String code = "vela-synth";
+    model->install (code);
+    ASSERT_TRUE (allDone());
+    ASSERT_TRUE (hasMachineReceipt (code));
+    settle();
+    EXPECT_EQ (card (code).getPrimaryButton().getButtonText(), "Ready to play");
+
+    ASSERT_NO_FATAL_FAILURE (openPanel (code));
+    auto& content = screen->panel.getContent();
+    ASSERT_TRUE (content.getUninstallButton().isVisible());
+
+    runnerMayStart.reset();
+    BenchWindow::get().click (content.getUninstallButton());
+    ASSERT_NE (model->findTask (code), nullptr);
+    EXPECT_TRUE (model->findTask (code)->uninstall);
+    ASSERT_TRUE (waitForState (code, TaskState::uninstalling));
+    settle();
+    EXPECT_TRUE (content.getPrimaryButton().isVisible()) << "busy";
+    EXPECT_EQ (content.getPrimaryButton().getButtonText(), "Removing");
+    EXPECT_FALSE (content.getUninstallButton().isVisible());
+    EXPECT_TRUE (content.getRowsText().contains ("Now  Uninstalling...")) << content.getRowsText();
+    EXPECT_TRUE (screen->saveInBothLanguages ("panel", "removing"));
+
+    runnerMayStart.signal();
+    // the model's timer confirms it once the rescan no longer finds it
+    ASSERT_TRUE (waitFor ([&]
+                          { return model->findTask (code) == nullptr; },
+                          60000));
+    settle();
+    EXPECT_FALSE (hasMachineReceipt (code));
+    EXPECT_FALSE (model->findProduct (code)->installed.has_value());
+    EXPECT_EQ (content.getPrimaryButton().getButtonText(), "Install");
+    EXPECT_FALSE (content.getUninstallButton().isVisible());
+    ASSERT_NO_FATAL_FAILURE (closePanel());
+    EXPECT_EQ (card (code).getPrimaryButton().getButtonText(), "Install");
+}
+
+TEST_F (LibraryFlows, ARefusedDownloadShowsTryAgainOnTheCardAndInThePanelAndTryAgainStartsItAgain)
+{
+    const juce::String code = "ember-drive";
+    const juce::String refusal = "Your account does not include Ember Drive.";
+    server.overrideAnswer ("download", object ({ { "answer", "status" }, { "status", 403 }, { "error", "not_entitled" }, { "message", refusal } }));
+
+    BenchWindow::get().click (card (code).getPrimaryButton());
+    ASSERT_TRUE (waitForState (code, TaskState::failed));
+    settle();
+
+    auto& primary = card (code).getPrimaryButton();
+    EXPECT_EQ (primary.getButtonText(), "Try again");
+    EXPECT_EQ (primary.getIcon(), 8);
+    EXPECT_TRUE (primary.isEnabled());
+    EXPECT_EQ (statusLineOf (code), refusal);
+    EXPECT_TRUE (screen->saveInBothLanguages ("card", "failed"));
+
+    ASSERT_NO_FATAL_FAILURE (openPanel (code));
+    auto& content = screen->panel.getContent();
+    EXPECT_EQ (content.getPrimaryButton().getButtonText(), "Try again");
+    EXPECT_FALSE (content.getUninstallButton().isVisible()) << "not installed";
+    EXPECT_TRUE (content.getRowsText().contains ("Now  " + refusal)) << content.getRowsText();
+    EXPECT_TRUE (screen->saveInBothLanguages ("panel", "failed"));
+
+    // the server lets it through this time
+    BenchWindow::get().click (content.getPrimaryButton());
+    ASSERT_NE (model->findTask (code), nullptr);
+    EXPECT_NE (model->findTask (code)->state, TaskState::failed) << "started again";
+    ASSERT_TRUE (allDone());
+    settle();
+    EXPECT_EQ (model->findTask (code), nullptr);
+    EXPECT_TRUE (hasMachineReceipt (code));
+    EXPECT_FALSE (content.getPrimaryButton().isVisible()) << "installed and up to date";
+    EXPECT_TRUE (content.getUninstallButton().isVisible());
+}
+} // namespace dorva::ui

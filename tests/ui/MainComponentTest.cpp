@@ -1,0 +1,668 @@
+// The main component in a real window over the real model, signed in to the reference server:
+// the two screens, navigation through real clicks on the sidebar, the Updates pill over user
+// receipts in the prefix's registry, a narrow window, signing out with the panel open, links,
+// the server going away and coming back, the program's new version, and the gallery of every
+// page in both languages.
+
+#include "ServerTestSupport.h"
+#include "ViewBench.h"
+
+#include "install/InstalledProducts.h"
+#include "kit/Palette.h"
+#include "model/ProgramConstants.h"
+#include "model/Session.h"
+#include "platform/Registry.h"
+#include "ui/ImageCache.h"
+#include "ui/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace dorva::ui
+{
+namespace
+{
+    using namespace test;
+    using dorva::test::object;
+    using dorva::test::ServerUnderTest;
+    using orlvane::ui::Palette;
+    using platform::RegistryHive;
+
+    const ServerUnderTest server { juce::File (ORLVANE_UI_SERVER_STATE) };
+    const juce::String programCode ("orlvane-audio-manager");
+
+    /** Lets the catalogue offer one of the program's releases (empty: the newest). */
+    void offerProgram (const juce::String& version)
+    {
+        Api control (server.apiBase());
+        const auto result = control.post ("test/offer", object ({ { "product", programCode }, { "version", version } }));
+        ASSERT_TRUE (result.isSuccess()) << result.error << " " << result.message;
+    }
+
+    /** Receipts in the current user's registry, as a vendor installer run for this user leaves
+        them; taken away again with the keys this made. */
+    class UserReceipts
+    {
+    public:
+        UserReceipts()
+            : vendorKeyExisted (platform::registryKeyExists (RegistryHive::currentUser, vendorKey))
+            , receiptsKeyExisted (platform::registryKeyExists (RegistryHive::currentUser, receiptsKey))
+        {
+        }
+
+        ~UserReceipts()
+        {
+            for (const auto& code : written)
+                platform::deleteRegistryKey (RegistryHive::currentUser, juce::String (receiptsKey) + "\\" + code);
+
+            if (! receiptsKeyExisted)
+                platform::deleteRegistryKey (RegistryHive::currentUser, receiptsKey);
+
+            if (! vendorKeyExisted)
+                platform::deleteRegistryKey (RegistryHive::currentUser, vendorKey);
+        }
+
+        void write (const juce::String& code, const juce::String& version)
+        {
+            ASSERT_FALSE (platform::registryKeyExists (RegistryHive::currentUser, juce::String (receiptsKey) + "\\" + code)) << code;
+            const auto receipt = juce::JSON::toString (object ({ { "product", code }, { "name", code }, { "version", version } }), true);
+            ASSERT_TRUE (platform::writeRegistryString (RegistryHive::currentUser, juce::String (receiptsKey) + "\\" + code, "receipt", receipt));
+            written.add (code);
+        }
+
+    private:
+        static constexpr const char* vendorKey = "Software\\Orlvane Audio";
+        const bool vendorKeyExisted, receiptsKeyExisted;
+        juce::StringArray written;
+
+        JUCE_DECLARE_NON_COPYABLE (UserReceipts)
+    };
+
+    /** The colour of one pixel of a picture. */
+    juce::Colour pixel (const juce::Image& image, int x, int y)
+    {
+        return image.getPixelAt (x, y);
+    }
+
+    constexpr int windowWidth = 1100, windowHeight = 720;
+
+    class MainComponentTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_NO_FATAL_FAILURE (offerProgram (programVersion));
+            model = std::make_unique<Dorva> (options());
+            email = dorva::test::uniqueEmail ("main");
+            ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
+            main = std::make_unique<MainComponent> (*model);
+            BenchWindow::get().show (*main, windowWidth, windowHeight);
+        }
+
+        void TearDown() override
+        {
+            BenchWindow::get().clear();
+            main.reset();
+            server.clearOverrides();
+            EXPECT_TRUE (waitFor ([&]
+                                  { return model == nullptr || (! model->isJobRunning() && model->getBusy() == 0); }));
+            model.reset();
+            settle (100);
+            setLanguage ("en");
+
+            Api control (server.apiBase());
+            control.post ("test/offer", object ({ { "product", programCode } }));
+        }
+
+        Dorva::Options options()
+        {
+            Dorva::Options o;
+            o.apiBaseAddress = server.apiBase();
+            o.holdJobs = true;
+            o.quit = [this]
+            { ++quits; };
+            // the program's update reaches a runner that declines it, so nothing is run
+            o.runJob = [] (const std::vector<JobItem>& items, const JobProgress&)
+            {
+                JobResult result;
+                result.codes.assign (items.size(), -1);
+                result.error = "declined";
+                return result;
+            };
+            return o;
+        }
+
+        /** Refreshes the model and waits for the answer. */
+        void refreshed()
+        {
+            model->refresh();
+            ASSERT_TRUE (waitFor ([&]
+                                  { return model->getBusy() == 0; }));
+            settle();
+        }
+
+        /** The navigation item of a page, as the last paint placed it. */
+        juce::Rectangle<float> itemOf (int page)
+        {
+            paintNow (*main);
+
+            for (const auto& hit : main->getNavigationHits())
+                if (hit.page == page)
+                    return hit.bounds;
+
+            ADD_FAILURE() << "no item for page " << page;
+            return {};
+        }
+
+        void clickItem (int page) { BenchWindow::get().clickAt (itemOf (page).getCentre()); }
+
+        /** Opens a product through a click on its card on the Library page and lets it slide in. */
+        void openThroughItsCard (const juce::String& code)
+        {
+            ASSERT_EQ (main->getCurrentPage(), MainComponent::libraryPage);
+
+            for (auto& card : main->getLibraryPage().getCards())
+            {
+                if (card->getProduct().code == code)
+                {
+                    BenchWindow::get().click (*card, juce::Point<float> ((float) card->getWidth() / 2.0f, 40.0f));
+                    break;
+                }
+            }
+
+            ASSERT_TRUE (main->getProductPanel().isVisible()) << "no card of " << code;
+            ASSERT_EQ (main->getProductPanel().getProductCode(), code);
+            ASSERT_TRUE (waitFor ([&]
+                                  { return ! main->getProductPanel().isSliding(); }));
+        }
+
+        /** Which of the pages are visible, as a set of page numbers. */
+        juce::Array<int> visiblePages()
+        {
+            juce::Array<int> shown;
+            const juce::Component* pages[] = { &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage() };
+
+            for (int i = 0; i < 4; ++i)
+                if (pages[i]->isVisible())
+                    shown.add (i);
+
+            return shown;
+        }
+
+        std::unique_ptr<Dorva> model;
+        std::unique_ptr<MainComponent> main;
+        juce::String email;
+        std::atomic<int> quits { 0 };
+    };
+} // namespace
+
+//==============================================================================
+TEST_F (MainComponentTest, TheSignInScreenWhileSignedOutTheSidebarAndAPageWhileSignedIn)
+{
+    // the children back to front, the toasts topmost
+    const juce::Component* order[] = { &main->getSignInView(), &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage(), &main->getUpdateButton(), &main->getProductPanel(), &main->getDialog(), &main->getToasts() };
+    ASSERT_EQ (main->getNumChildComponents(), (int) std::size (order));
+
+    for (int i = 0; i < (int) std::size (order); ++i)
+        EXPECT_EQ (main->getChildComponent (i), order[i]) << i;
+
+    const auto checkSignedIn = [&]
+    {
+        EXPECT_FALSE (main->getSignInView().isVisible());
+        EXPECT_EQ (visiblePages(), juce::Array<int> { main->getCurrentPage() });
+        EXPECT_TRUE (main->getToasts().isVisible());
+        EXPECT_FALSE (main->getDialog().isVisible());
+        EXPECT_FALSE (main->getUpdateButton().isVisible()) << "no newer program is offered";
+        // the sidebar is drawn: its right edge
+        EXPECT_EQ (pixel (paintNow (*main), 247, 400), Palette::line);
+    };
+
+    EXPECT_EQ (main->getCurrentPage(), MainComponent::libraryPage);
+    checkSignedIn();
+
+    model->signOut();
+    settle();
+    EXPECT_TRUE (main->getSignInView().isVisible());
+    EXPECT_TRUE (visiblePages().isEmpty());
+    EXPECT_TRUE (main->getToasts().isVisible());
+    EXPECT_FALSE (main->getUpdateButton().isVisible());
+
+    // the sign-in screen covers the window; the component itself draws no sidebar under it
+    juce::Image own (juce::Image::ARGB, windowWidth, windowHeight, true);
+    {
+        juce::Graphics g (own);
+        main->paint (g);
+    }
+    EXPECT_EQ (pixel (own, 247, 400), Palette::window);
+
+    ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
+    settle();
+    checkSignedIn();
+}
+
+TEST_F (MainComponentTest, AClickOnEachItemShowsItsPageAndClosesAnOpenPanel)
+{
+    const juce::Rectangle<int> contentArea (248, 0, windowWidth - 248, windowHeight);
+
+    for (const auto page : { 1, 2, 3, 0, 0 })
+    {
+        SCOPED_TRACE (page);
+        const auto from = main->getCurrentPage();
+
+        // a product open over the page the click leaves
+        main->getProductPanel().show ("aurora-reverb");
+        ASSERT_TRUE (waitFor ([&]
+                              { return ! main->getProductPanel().isSliding(); }));
+        ASSERT_TRUE (main->getProductPanel().isVisible());
+
+        // the pointer over the item lights it and shows the hand
+        const auto item = itemOf (page);
+        BenchWindow::get().moveTo (item.getCentre());
+        EXPECT_EQ (main->getHoveredItem(), page);
+        EXPECT_EQ (main->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+
+        BenchWindow::get().clickAt (item.getCentre());
+        EXPECT_EQ (main->getCurrentPage(), page) << "from " << from;
+        EXPECT_EQ (visiblePages(), juce::Array<int> { page });
+        EXPECT_TRUE (main->getProductPanel().isClosing()) << "the panel slides out, also on the page already shown";
+
+        const juce::Component* pages[] = { &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage() };
+        EXPECT_EQ (pages[page]->getBounds(), contentArea);
+
+        ASSERT_TRUE (waitFor ([&]
+                              { return ! main->getProductPanel().isVisible(); }));
+    }
+
+    // between the items, and off the sidebar, nothing is lit
+    const auto gap = itemOf (1).getBottomLeft().translated (40.0f, 2.0f);
+    BenchWindow::get().moveTo (gap);
+    EXPECT_EQ (main->getHoveredItem(), -1);
+    EXPECT_EQ (main->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    BenchWindow::get().moveTo (itemOf (2).getCentre());
+    EXPECT_EQ (main->getHoveredItem(), 2);
+    BenchWindow::get().moveTo ({ 600.0f, 300.0f });
+    EXPECT_EQ (main->getHoveredItem(), -1);
+
+    // a click between the items changes nothing
+    BenchWindow::get().clickAt (gap);
+    EXPECT_EQ (main->getCurrentPage(), 0);
+}
+
+TEST_F (MainComponentTest, TheUpdatesPillCountsTheProductsWithAnUpdate)
+{
+    // products with a release, as the server describes them, copied under codes of this test
+    Api api (server.apiBase());
+    api.setToken (loadSession().token);
+    const auto real = api.get ("catalog", { { "platform", "windows" }, { "lang", "en" } });
+    ASSERT_TRUE (real.isSuccess());
+
+    juce::var sample;
+    for (const auto& entry : *real.json["products"].getArray())
+        if (entry["release"].isObject() && entry["status"].toString().isEmpty())
+            sample = entry;
+    ASSERT_TRUE (sample.isObject());
+
+    const auto copyAs = [&] (int i)
+    {
+        auto copy = juce::JSON::parse (juce::JSON::toString (sample));
+        const auto code = "pill-product-" + juce::String (i);
+        copy.getDynamicObject()->setProperty ("code", code);
+        copy.getDynamicObject()->setProperty ("slug", code);
+        copy.getDynamicObject()->setProperty ("name", "Pill " + juce::String (i));
+        return copy;
+    };
+
+    // ten of them installed for this user in a version older than every release
+    UserReceipts receipts;
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NO_FATAL_FAILURE (receipts.write ("pill-product-" + juce::String (i), "0.0.1"));
+    model->refreshInstalled();
+
+    const auto item = itemOf (MainComponent::updatesPage).toNearestInt();
+    const auto middle = item.getY() + 11 + 11;
+    const auto right = item.getRight();
+
+    const struct
+    {
+        int installedShown; // how many of the ten the catalogue holds
+        bool wide, narrow;
+    } cases[] = { { 0, false, false }, { 9, false, true }, { 10, true, true }, { 1, false, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.installedShown);
+        auto answer = juce::JSON::parse (juce::JSON::toString (real.json));
+        auto* products = answer["products"].getArray();
+        for (int i = 0; i < c.installedShown; ++i)
+            products->add (copyAs (i));
+
+        ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("catalog", object ({ { "answer", "status" }, { "status", 200 }, { "body", answer } }), 0));
+        ASSERT_NO_FATAL_FAILURE (refreshed());
+        ASSERT_EQ ((int) model->getProducts().size(), products->size());
+        EXPECT_EQ (main->updateCount(), c.installedShown);
+
+        // the pill is centred 24 left of the item's right edge: 24 wide up to 9, 30 from 10
+        const auto picture = paintNow (*main);
+        EXPECT_EQ (pixel (picture, right - 24 - 15 + 1, middle) == Palette::accent, c.wide) << "a 30-pixel pill";
+        EXPECT_EQ (pixel (picture, right - 24 - 12 + 1, middle) == Palette::accent, c.narrow) << "a pill at all";
+        EXPECT_NE (pixel (picture, right - 24 - 15 - 1, middle), Palette::accent) << "nothing wider";
+    }
+}
+
+TEST_F (MainComponentTest, ANarrowWindowGivesTheSidebarTheWholeWidth)
+{
+    ASSERT_NO_FATAL_FAILURE (offerProgram ({}));
+    ASSERT_NO_FATAL_FAILURE (refreshed());
+    ASSERT_TRUE (main->getUpdateButton().isVisible());
+
+    for (const auto width : { windowWidth, 249, 248, 200 })
+    {
+        SCOPED_TRACE (width);
+        BenchWindow::get().resize (width, windowHeight);
+        const auto sidebar = juce::jmin (width, 248);
+        const juce::Rectangle<int> whole (0, 0, width, windowHeight), content (sidebar, 0, width - sidebar, windowHeight);
+
+        for (auto* c : std::initializer_list<juce::Component*> { &main->getSignInView(), &main->getDialog(), &main->getToasts() })
+            EXPECT_EQ (c->getBounds(), whole);
+
+        for (auto* c : std::initializer_list<juce::Component*> { &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage(), &main->getProductPanel() })
+            EXPECT_EQ (c->getBounds(), content);
+
+        EXPECT_EQ (main->getUpdateButton().getBounds(), juce::Rectangle<int> (34, windowHeight - 150, sidebar - 68, 34));
+
+        // the sidebar's right edge is the window's
+        const auto picture = paintNow (*main);
+        EXPECT_EQ (pixel (picture, sidebar - 1, 400), Palette::line);
+
+        for (const auto& hit : main->getNavigationHits())
+            EXPECT_EQ (hit.bounds.getWidth(), (float) sidebar - 32.0f);
+    }
+}
+
+TEST_F (MainComponentTest, SigningOutWithThePanelOpenHidesItAtOnce)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> signOut;
+    } ways[] = {
+        { "sign-out", [&]
+          { model->signOut(); } },
+        { "the server ended the session", [&]
+          {
+              Api control (server.apiBase());
+              ASSERT_TRUE (control.post ("test/revoke", object ({ { "email", email } })).isSuccess());
+              model->refresh();
+              ASSERT_TRUE (waitFor ([&]
+                                    { return model->getState() == SignInState::signedOut; }));
+          } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        ASSERT_NO_FATAL_FAILURE (openThroughItsCard ("aurora-reverb"));
+
+        way.signOut();
+        settle();
+        EXPECT_FALSE (main->getProductPanel().isVisible());
+        EXPECT_FALSE (main->getProductPanel().isSliding());
+        EXPECT_TRUE (main->getProductPanel().getProductCode().isEmpty());
+        EXPECT_TRUE (main->getSignInView().isVisible());
+
+        ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
+        settle();
+        EXPECT_FALSE (main->getProductPanel().isVisible()) << "it does not come back";
+    }
+}
+
+TEST_F (MainComponentTest, SignOutOnTheAccountPageBringsBackTheSignInScreen)
+{
+    clickItem (MainComponent::accountPage);
+    ASSERT_TRUE (main->getAccountPage().isVisible());
+
+    BenchWindow::get().click (main->getAccountPage().getContent().signOut);
+    ASSERT_TRUE (main->getDialog().isVisible());
+    ASSERT_EQ (main->getDialog().getOptionButtons().size(), 1);
+    BenchWindow::get().click (*main->getDialog().getOptionButtons()[0]);
+
+    EXPECT_EQ (model->getState(), SignInState::signedOut);
+    EXPECT_FALSE (sessionFile().exists());
+    EXPECT_TRUE (main->getSignInView().isVisible());
+    EXPECT_TRUE (visiblePages().isEmpty());
+
+    // the page survives: signed in again, the account page is shown
+    ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
+    settle();
+    EXPECT_EQ (visiblePages(), juce::Array<int> { MainComponent::accountPage });
+}
+
+TEST_F (MainComponentTest, ALinkToAKnownProductOpensItOnTheLibraryPageAndAnUnknownOneChangesNothing)
+{
+    clickItem (MainComponent::settingsPage);
+    ASSERT_EQ (main->getCurrentPage(), MainComponent::settingsPage);
+
+    model->handleLink ("orlvane://product/tidal-delay");
+    settle();
+    EXPECT_EQ (main->getCurrentPage(), MainComponent::libraryPage);
+    EXPECT_EQ (visiblePages(), juce::Array<int> { MainComponent::libraryPage });
+    EXPECT_TRUE (main->getProductPanel().isVisible());
+    EXPECT_EQ (main->getProductPanel().getProductCode(), "tidal-delay");
+    EXPECT_GT (main->getIndexOfChildComponent (&main->getToasts()), main->getIndexOfChildComponent (&main->getProductPanel()));
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! main->getProductPanel().isSliding() && model->getBusy() == 0; }));
+
+    // another page, nothing open: a product the catalogue does not have changes nothing
+    clickItem (MainComponent::accountPage);
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! main->getProductPanel().isVisible(); }));
+
+    model->handleLink ("orlvane://product/no-such-product");
+    settle();
+    ASSERT_TRUE (waitFor ([&]
+                          { return model->getBusy() == 0; }));
+    settle();
+    EXPECT_EQ (main->getCurrentPage(), MainComponent::accountPage);
+    EXPECT_FALSE (main->getProductPanel().isVisible());
+    EXPECT_TRUE (model->takePendingProduct().isEmpty()) << "dropped, not kept for later";
+
+    // a link that comes while signed out opens its product once the account is signed in
+    model->signOut();
+    settle();
+    model->handleLink ("orlvane://product/ember-drive");
+    settle();
+    EXPECT_FALSE (main->getProductPanel().isVisible());
+    ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
+    settle();
+    EXPECT_EQ (main->getCurrentPage(), MainComponent::libraryPage);
+    EXPECT_TRUE (main->getProductPanel().isVisible());
+    EXPECT_EQ (main->getProductPanel().getProductCode(), "ember-drive");
+}
+
+TEST_F (MainComponentTest, TheOnlineDotFollowsTheServerGoingAwayAndComingBack)
+{
+    // the dot is 7 × 7 at (72, bottom − 44.5): its middle pixel is its colour
+    const auto dotColour = [&]
+    { return pixel (paintNow (*main), 72 + 3, windowHeight - 44 + 3); };
+
+    EXPECT_EQ (main->connection().text, "Online");
+    EXPECT_EQ (dotColour(), Palette::success);
+
+    // while an answer is awaited
+    ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", 1500 } })));
+    model->refresh();
+    settle();
+    ASSERT_GT (model->getBusy(), 0);
+    EXPECT_EQ (main->connection().text, "Syncing...");
+    EXPECT_EQ (dotColour(), Palette::accent);
+    ASSERT_TRUE (waitFor ([&]
+                          { return model->getBusy() == 0; }));
+    settle();
+    EXPECT_EQ (main->connection().text, "Online");
+
+    // the server drops every answer: offline, the library stays
+    const auto products = model->getProducts().size();
+    ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("catalog", object ({ { "answer", "drop" } }), 0));
+    ASSERT_NO_FATAL_FAILURE (refreshed());
+    EXPECT_FALSE (model->isOnline());
+    EXPECT_EQ (main->connection().text, "Offline");
+    EXPECT_EQ (dotColour(), Palette::warning);
+    EXPECT_EQ (model->getProducts().size(), products);
+
+    setLanguage ("pl");
+    EXPECT_EQ (main->connection().text, juce::String (juce::CharPointer_UTF8 ("Brak po\xc5\x82\xc4\x85"
+                                                                              "czenia")));
+    setLanguage ("en");
+
+    // and back
+    server.clearOverrides();
+    ASSERT_NO_FATAL_FAILURE (refreshed());
+    EXPECT_TRUE (model->isOnline());
+    EXPECT_EQ (main->connection().text, "Online");
+    EXPECT_EQ (dotColour(), Palette::success);
+}
+
+TEST_F (MainComponentTest, TheNewVersionCardAndItsButtonStartTheProgramsUpdate)
+{
+    EXPECT_FALSE (main->getUpdateButton().isVisible());
+
+    ASSERT_NO_FATAL_FAILURE (offerProgram ({}));
+    ASSERT_NO_FATAL_FAILURE (refreshed());
+    const auto latest = model->getLatestDorvaVersion();
+    ASSERT_TRUE (latest.isNotEmpty());
+
+    auto& button = main->getUpdateButton();
+    ASSERT_TRUE (button.isVisible());
+    EXPECT_EQ (button.getButtonText(), "Update");
+    EXPECT_TRUE (button.compact);
+    EXPECT_EQ (button.getKind(), orlvane::ui::DorvaButton::primary);
+    EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (34, windowHeight - 150, 180, 34));
+
+    // the card's outline, 1 pixel inset by half a pixel, runs along its left edge at x 18
+    const auto picture = paintNow (*main);
+    EXPECT_NE (pixel (picture, 18, windowHeight - 160), pixel (picture, 12, windowHeight - 160));
+
+    BenchWindow::get().click (button);
+    const auto* task = model->findTask (programCode);
+    ASSERT_NE (task, nullptr) << "the click started the program's update";
+    EXPECT_TRUE (task->selfUpdate);
+    EXPECT_EQ (task->version, latest);
+    ASSERT_TRUE (waitFor ([&]
+                          { return model->findTask (programCode)->state == TaskState::failed; },
+                          60000));
+    EXPECT_EQ (quits.load(), 0);
+
+    // the button follows the language at the next broadcast
+    model->getSettings().language = "pl";
+    model->settingsChanged();
+    settle();
+    EXPECT_EQ (button.getButtonText(), "Aktualizuj");
+}
+
+//==============================================================================
+namespace
+{
+    /** The window rendered at a scale into gallery/main-<state>-<language>[@2x].png. */
+    bool saveMain (juce::Component& component, const juce::String& state, float scale = 1.0f)
+    {
+        settle();
+        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+        const auto file = galleryFolder().getChildFile ("main-" + state + "-" + currentLanguage() + (scale > 1.0f ? "@2x" : "") + ".png");
+
+        if (! file.getParentDirectory().createDirectory() || ! file.deleteFile())
+            return false;
+
+        juce::FileOutputStream out (file);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+} // namespace
+
+TEST_F (MainComponentTest, Gallery)
+{
+    // one product installed for this user in an older version: the Updates page has a card
+    UserReceipts receipts;
+    ASSERT_NO_FATAL_FAILURE (receipts.write ("aurora-reverb", "0.9.0"));
+    model->refreshInstalled();
+
+    const auto waitForPictures = [&]
+    {
+        waitFor ([&]
+                 {
+                     for (const auto& p : model->getProducts())
+                         if (p.image.isNotEmpty() && ! ImageCache::instance().get (p.image).isValid())
+                             return false;
+                     return true; },
+                 8000);
+        settle (100);
+    };
+
+    inEachLanguage ([&] (const juce::String& language)
+                    {
+                        model->getSettings().language = language;
+                        model->settingsChanged();
+                        ASSERT_NO_FATAL_FAILURE (offerProgram (programVersion));
+                        ASSERT_NO_FATAL_FAILURE (refreshed());
+                        waitForPictures();
+                        ASSERT_EQ (main->updateCount(), 1);
+
+                        const struct
+                        {
+                            int page;
+                            const char* state;
+                            bool atScale2;
+                        } pages[] = { { 0, "library", true }, { 1, "updates", false }, { 2, "account", false }, { 3, "settings", true } };
+
+                        for (const auto& p : pages)
+                        {
+                            clickItem (p.page);
+                            BenchWindow::get().moveTo ({ 700.0f, 700.0f });
+                            EXPECT_TRUE (saveMain (*main, p.state));
+                            if (p.atScale2)
+                            {
+                                EXPECT_TRUE (saveMain (*main, p.state, 2.0f));
+                            }
+                        }
+
+                        // the pointer over an item
+                        BenchWindow::get().moveTo (itemOf (MainComponent::settingsPage).getCentre());
+                        EXPECT_TRUE (saveMain (*main, "settings-hover"));
+
+                        clickItem (MainComponent::libraryPage);
+                        ASSERT_NO_FATAL_FAILURE (openThroughItsCard ("aurora-reverb"));
+                        waitForPictures();
+                        EXPECT_TRUE (saveMain (*main, "panel"));
+                        EXPECT_TRUE (saveMain (*main, "panel", 2.0f));
+                        clickItem (MainComponent::libraryPage);
+                        ASSERT_TRUE (waitFor ([&] { return ! main->getProductPanel().isVisible(); }));
+
+                        // a newer program offered
+                        ASSERT_NO_FATAL_FAILURE (offerProgram ({}));
+                        ASSERT_NO_FATAL_FAILURE (refreshed());
+                        ASSERT_TRUE (main->getUpdateButton().isVisible());
+                        EXPECT_TRUE (saveMain (*main, "new-version"));
+                        EXPECT_TRUE (saveMain (*main, "new-version", 2.0f));
+
+                        // the server gone
+                        ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("catalog", object ({ { "answer", "drop" } }), 0));
+                        ASSERT_NO_FATAL_FAILURE (refreshed());
+                        ASSERT_FALSE (model->isOnline());
+                        EXPECT_TRUE (saveMain (*main, "offline"));
+                        clickItem (MainComponent::updatesPage);
+                        BenchWindow::get().moveTo ({ 700.0f, 700.0f });
+                        EXPECT_TRUE (saveMain (*main, "offline-updates"));
+                        server.clearOverrides();
+
+                        // the sign-out question over the account page, and the sign-in screen
+                        clickItem (MainComponent::accountPage);
+                        BenchWindow::get().click (main->getAccountPage().getContent().signOut);
+                        ASSERT_TRUE (main->getDialog().isVisible());
+                        EXPECT_TRUE (saveMain (*main, "sign-out-question"));
+                        BenchWindow::get().click (*main->getDialog().getOptionButtons()[0]);
+                        ASSERT_TRUE (main->getSignInView().isVisible());
+                        EXPECT_TRUE (saveMain (*main, "signed-out"));
+
+                        ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
+                        clickItem (MainComponent::libraryPage); });
+}
+} // namespace dorva::ui
