@@ -7,6 +7,7 @@
 #include "install/SystemIntegration.h"
 #include "model/DataFolders.h"
 #include "model/ProgramConstants.h"
+#include "ui/MainComponent.h"
 
 namespace
 {
@@ -89,8 +90,7 @@ void DorvaApplication::initialise (const juce::String&)
 
     dorva::setLaunchAtLogin (model->getSettings().launchAtLogin);
 
-    // an empty view until the main view of the program is merged
-    window = std::make_unique<DorvaWindow> (*model, std::make_unique<juce::Component>());
+    window = std::make_unique<DorvaWindow> (*model, std::make_unique<dorva::ui::MainComponent> (*model));
     tray = std::make_unique<DorvaTray> (*model);
     tray->onOpen = [this]
     { showWindow(); };
