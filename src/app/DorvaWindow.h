@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ApplicationQuit.h"
+#include "app/RepaintFallback.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -36,6 +37,7 @@ public:
 private:
     dorva::Dorva& model;
     dorva::QuitRequest quit;
+    RepaintFallback repaintFallback { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DorvaWindow)
 };
