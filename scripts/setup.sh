@@ -6,6 +6,8 @@ packages=(
   # cross toolchain and the Windows runtime we test under
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev lld
   wine wine64 xvfb xauth
+  # the end-to-end tests' real X input and screenshots; a VNC server for run.sh without a display
+  xdotool x11-apps x11vnc
   # JUCE as Debian ships it, and the tools around the build
   juce-modules-source cmake ninja-build pkg-config dpkg-dev
   # native build: tests, sanitizers, fuzzing, benchmarks

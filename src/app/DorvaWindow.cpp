@@ -1,0 +1,75 @@
+#include "app/DorvaWindow.h"
+
+#include "app/TitleBar.h"
+#include "kit/Palette.h"
+#include "model/Dorva.h"
+#include "model/ProgramConstants.h"
+
+DorvaWindow::DorvaWindow (dorva::Dorva& m, std::unique_ptr<juce::Component> content, dorva::QuitRequest q)
+    : juce::DocumentWindow (dorva::applicationName, orlvane::ui::Palette::window, juce::DocumentWindow::allButtons, true)
+    , model (m)
+    , quit (std::move (q))
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (content.release(), false);
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    centreWithSize (initialWidth, initialHeight);
+}
+
+DorvaWindow::~DorvaWindow()
+{
+    clearContentComponent();
+}
+
+void DorvaWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    model.setWindowShown (isShowing());
+
+    if (isShowing())
+        dorva::styleTitleBar (*this);
+}
+
+void DorvaWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+
+    if (isActiveWindow())
+        model.setWindowShown (true);
+}
+
+void DorvaWindow::closeButtonPressed()
+{
+    if (! model.getSettings().launchAtLogin)
+    {
+        if (quit)
+            quit();
+
+        return;
+    }
+
+    setVisible (false);
+    model.setWindowShown (false);
+
+    // written once: later closes leave settings.json alone, and nothing else needs to redraw
+    if (! model.getSettings().welcomed)
+    {
+        model.getSettings().welcomed = true;
+        dorva::saveSettings (model.getSettings());
+    }
+}
+
+void showWindow (DorvaWindow* window)
+{
+    if (window == nullptr)
+        return;
+
+    window->setVisible (true);
+
+    if (window->isMinimised())
+        window->setMinimised (false);
+
+    window->toFront (true);
+    dorva::styleTitleBar (*window);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** JUCE hands a window's repaints to the system only on the display's vertical blank, which it
+    learns from DXGI; where DXGI reports no blank (Wine on a virtual display without a GPU), a
+    window would never show a change. This watches the window's blanks and, while none has come
+    for 100 ms, hands the waiting repaints over itself, 60 times a second; with working blanks it
+    does nothing. */
+class RepaintFallback : private juce::Timer,
+                        private juce::ComponentPeer::VBlankListener
+{
+public:
+    explicit RepaintFallback (juce::Component& window);
+    ~RepaintFallback() override;
+
+private:
+    void timerCallback() override;
+    void onVBlank() override;
+    void detach();
+
+    juce::Component& window;
+    juce::ComponentPeer* watched = nullptr;
+    juce::uint32 lastBlank = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (RepaintFallback)
+};
