@@ -145,9 +145,11 @@ window_hidden() {
   ! window_mapped
 }
 
-# wait_until SECONDS COMMAND...: true once the command succeeds
+# wait_until SECONDS COMMAND...: true once the command succeeds. The time is what a window of this
+# machine needs; a slow or busy machine (CI has two cores) gets E2E_SLOWDOWN times it (default 3),
+# which costs nothing when the condition comes sooner.
 wait_until() {
-  local limit=$(($1 * 10))
+  local limit=$(($1 * 10 * ${E2E_SLOWDOWN:-3}))
   shift
   for _ in $(seq 1 "$limit"); do
     "$@" && return 0
