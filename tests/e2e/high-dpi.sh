@@ -16,15 +16,19 @@ if [ ! -f "$ORLVANE_WINEPREFIX/.orlvane-144dpi" ]; then
   read -r DISPLAY _ <"$ORLVANE_WINEPREFIX.display" || e2e_fail "the prefix has no display"
 fi
 
+# Wine scales its own frame as well; the content is what JUCE laid out (a window may be mapped
+# before JUCE has applied the monitor's scale to it)
+scaled_size() {
+  window_geometry
+  [ "$WW" -ge 1860 ] && [ "$WW" -le 1880 ] && [ "$WH" -ge 1230 ] && [ "$WH" -le 1270 ]
+}
+
 app_start
 wait_until 30 window_mapped || e2e_fail "the window did not appear"
-sleep 2
+wait_until 10 scaled_size || e2e_fail "the window is $WW x $WH, not 1.5 x 1240 x 820 of content (1860 x 1230) in its frame"
+sleep 1
 e2e_shot "window-at-144-dpi"
-window_geometry
 echo "at 144 dpi the window's X window is $WW x $WH at $WX,$WY"
-# Wine scales its own frame as well; the content is what JUCE laid out
-[ "$WW" -ge 1860 ] && [ "$WW" -le 1880 ] || e2e_fail "the window is $WW wide, not 1.5 x 1240 of content (1860) in its frame"
-[ "$WH" -ge 1230 ] && [ "$WH" -le 1270 ] || e2e_fail "the window is $WH high, not 1.5 x 820 of content (1230) in its frame"
 tray_menu_choose 3
 code=$(app_wait_exit 10)
 [ "$code" = 0 ] || e2e_fail "quitting gave '$code'"

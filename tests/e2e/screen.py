@@ -11,11 +11,21 @@
 import struct
 import subprocess
 import sys
+import time
 import zlib
 
 
 def grab():
-    data = subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+    # xwd fails now and then while a window of the screen is being mapped or resized (an X error
+    # during its read of the window tree): such a grab is taken again
+    for attempt in range(10):
+        result = subprocess.run(["xwd", "-root", "-silent"], capture_output=True)
+        if result.returncode == 0:
+            break
+        time.sleep(0.2)
+    else:
+        raise SystemExit("screen.py: xwd could not read the screen: %s" % result.stderr.decode(errors="replace").strip())
+    data = result.stdout
     fields = struct.unpack(">25I", data[:100])
     header_size, version, pixmap_format, depth, width, height = fields[:6]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
