@@ -1,4 +1,7 @@
 #include "model/JsonParse.h"
+
+// how deep a parsed value nests, as the fuzzers check it
+#include "../fuzz/JsonChecks.h"
 #include "install/InstalledByDorva.h"
 #include "install/InstalledProducts.h"
 #include "install/JobStatus.h"
@@ -17,21 +20,7 @@ namespace
         return juce::String::repeatedString (open, levels) + inner + juce::String::repeatedString (close, levels);
     }
 
-    int depthOf (const juce::var& value)
-    {
-        int deepest = 0;
-
-        if (const auto* array = value.getArray())
-            for (const auto& v : *array)
-                deepest = juce::jmax (deepest, depthOf (v));
-        else if (auto* object = value.getDynamicObject())
-            for (const auto& member : object->getProperties())
-                deepest = juce::jmax (deepest, depthOf (member.value));
-        else
-            return 0;
-
-        return deepest + 1;
-    }
+    using fuzz::depthOf;
 
     // far deeper than any thread's stack allows JUCE's parser to descend
     const auto hostile = nested ("[", 200000);

@@ -561,23 +561,6 @@ TEST_F (MainComponentTest, TheNewVersionCardAndItsButtonStartTheProgramsUpdate)
 }
 
 //==============================================================================
-namespace
-{
-    /** The window rendered at a scale into gallery/main-<state>-<language>[@2x].png. */
-    bool saveMain (juce::Component& component, const juce::String& state, float scale = 1.0f)
-    {
-        settle();
-        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-        const auto file = galleryFolder().getChildFile ("main-" + state + "-" + currentLanguage() + (scale > 1.0f ? "@2x" : "") + ".png");
-
-        if (! file.getParentDirectory().createDirectory() || ! file.deleteFile())
-            return false;
-
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-} // namespace
-
 TEST_F (MainComponentTest, Gallery)
 {
     // one product installed for this user in an older version: the Updates page has a card
@@ -617,23 +600,23 @@ TEST_F (MainComponentTest, Gallery)
                         {
                             clickItem (p.page);
                             BenchWindow::get().moveTo ({ 700.0f, 700.0f });
-                            EXPECT_TRUE (saveMain (*main, p.state));
+                            EXPECT_TRUE (saveToGallery (*main, "main", p.state));
                             if (p.atScale2)
                             {
-                                EXPECT_TRUE (saveMain (*main, p.state, 2.0f));
+                                EXPECT_TRUE (saveToGallery (*main, "main", p.state, 2.0f));
                             }
                         }
 
                         // the pointer over another item than the selected one
                         BenchWindow::get().moveTo (itemOf (MainComponent::accountPage).getCentre());
                         ASSERT_EQ (main->getHoveredItem(), MainComponent::accountPage);
-                        EXPECT_TRUE (saveMain (*main, "settings-hover"));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "settings-hover"));
 
                         clickItem (MainComponent::libraryPage);
                         ASSERT_NO_FATAL_FAILURE (openThroughItsCard ("aurora-reverb"));
                         waitForPictures();
-                        EXPECT_TRUE (saveMain (*main, "panel"));
-                        EXPECT_TRUE (saveMain (*main, "panel", 2.0f));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "panel"));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "panel", 2.0f));
                         clickItem (MainComponent::libraryPage);
                         ASSERT_TRUE (waitFor ([&] { return ! main->getProductPanel().isVisible(); }));
 
@@ -641,22 +624,22 @@ TEST_F (MainComponentTest, Gallery)
                         ASSERT_NO_FATAL_FAILURE (offerProgram ({}));
                         ASSERT_NO_FATAL_FAILURE (refreshed());
                         ASSERT_TRUE (main->getUpdateButton().isVisible());
-                        EXPECT_TRUE (saveMain (*main, "new-version"));
-                        EXPECT_TRUE (saveMain (*main, "new-version", 2.0f));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "new-version"));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "new-version", 2.0f));
 
                         // the server gone
                         ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("catalog", object ({ { "answer", "drop" } }), 0));
                         ASSERT_NO_FATAL_FAILURE (refreshed());
                         ASSERT_FALSE (model->isOnline());
-                        EXPECT_TRUE (saveMain (*main, "offline"));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "offline"));
                         clickItem (MainComponent::updatesPage);
                         BenchWindow::get().moveTo ({ 700.0f, 700.0f });
-                        EXPECT_TRUE (saveMain (*main, "offline-updates"));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "offline-updates"));
                         server.clearOverrides();
 
                         // a window narrower than the sidebar
                         BenchWindow::get().resize (200, windowHeight);
-                        EXPECT_TRUE (saveMain (*main, "narrow"));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "narrow"));
                         BenchWindow::get().resize (windowWidth, windowHeight);
                         ASSERT_NO_FATAL_FAILURE (refreshed());
                         ASSERT_TRUE (model->isOnline());
@@ -665,10 +648,10 @@ TEST_F (MainComponentTest, Gallery)
                         clickItem (MainComponent::accountPage);
                         BenchWindow::get().click (main->getAccountPage().getContent().signOut);
                         ASSERT_TRUE (main->getDialog().isVisible());
-                        EXPECT_TRUE (saveMain (*main, "sign-out-question"));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "sign-out-question"));
                         BenchWindow::get().click (*main->getDialog().getOptionButtons()[0]);
                         ASSERT_TRUE (main->getSignInView().isVisible());
-                        EXPECT_TRUE (saveMain (*main, "signed-out"));
+                        EXPECT_TRUE (saveToGallery (*main, "main", "signed-out"));
 
                         ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
                         clickItem (MainComponent::libraryPage); });

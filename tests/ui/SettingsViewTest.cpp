@@ -582,23 +582,6 @@ TEST_F (SettingsViewTest, TheLayoutFollowsTheWidthAndScrollsWhenShort)
 }
 
 //==============================================================================
-namespace
-{
-    /** The component rendered at a scale into gallery/settings-<state>-<language>[@2x].png. */
-    bool saveAtScale (juce::Component& component, const juce::String& state, float scale)
-    {
-        settle();
-        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-        const auto file = galleryFolder().getChildFile ("settings-" + state + "-" + currentLanguage() + (scale > 1.0f ? "@2x" : "") + ".png");
-
-        if (! file.getParentDirectory().createDirectory() || ! file.deleteFile())
-            return false;
-
-        juce::FileOutputStream out (file);
-        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-} // namespace
-
 TEST_F (SettingsViewTest, Gallery)
 {
     // the whole page, as a window of 1100 × 1000 would show it
@@ -620,7 +603,7 @@ TEST_F (SettingsViewTest, Gallery)
                         settle();
 
                         for (const auto scale : { 1.0f, 2.0f })
-                            EXPECT_TRUE (saveAtScale (*screen, "signed-in", scale));
+                            EXPECT_TRUE (saveToGallery (*screen, "settings", "signed-in", scale));
 
                         ASSERT_NO_FATAL_FAILURE (offerProgram ({}));
                         model->refresh();
@@ -629,7 +612,7 @@ TEST_F (SettingsViewTest, Gallery)
                         ASSERT_TRUE (page().updateProgram.isVisible());
 
                         for (const auto scale : { 1.0f, 2.0f })
-                            EXPECT_TRUE (saveAtScale (*screen, "update-offered", scale));
+                            EXPECT_TRUE (saveToGallery (*screen, "settings", "update-offered", scale));
 
                         // another VST3 folder (the warning) and a vendor folder that cannot be written
                         chooseFolder (true, other);
@@ -638,7 +621,7 @@ TEST_F (SettingsViewTest, Gallery)
                         ASSERT_FALSE (model->getNotices().empty());
 
                         for (const auto scale : { 1.0f, 2.0f })
-                            EXPECT_TRUE (saveAtScale (*screen, "folder-error", scale)); });
+                            EXPECT_TRUE (saveToGallery (*screen, "settings", "folder-error", scale)); });
 }
 
 TEST_F (SettingsViewTest, TheSystemsFolderChooserOpensOnTheWindowAndACancelOrTheNextChooserEndsIt)

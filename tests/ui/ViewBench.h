@@ -179,12 +179,13 @@ inline juce::File galleryFolder()
     return juce::File (ORLVANE_UI_GALLERY_DIR);
 }
 
-/** Renders the component as it is now into gallery/<view>-<state>-<language>.png; true when
-    the file was written. */
-inline bool saveToGallery (juce::Component& component, const juce::String& view, const juce::String& state)
+/** Renders the component as it is now into gallery/<view>-<state>-<language>.png (at a scale
+    above 1 into ...@2x.png, as on a high-density screen); true when the file was written. */
+inline bool saveToGallery (juce::Component& component, const juce::String& view, const juce::String& state, float scale = 1.0f)
 {
-    const auto image = paintNow (component);
-    const auto file = galleryFolder().getChildFile (view + "-" + state + "-" + currentLanguage() + ".png");
+    settle();
+    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+    const auto file = galleryFolder().getChildFile (view + "-" + state + "-" + currentLanguage() + (scale > 1.0f ? "@2x" : "") + ".png");
 
     if (! file.getParentDirectory().createDirectory() || ! file.deleteFile())
         return false;
