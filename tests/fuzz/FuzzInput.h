@@ -38,10 +38,15 @@ inline std::optional<juce::String> jsonInputText (const std::uint8_t* data, std:
 {
     auto text = wellFormedText (data, size);
 
+    // one walk over the characters (indexing a UTF-8 text walks it from its start each time)
     if (text.has_value())
-        for (int i = 0, run = 0; i < text->length(); ++i)
-            if ((run = juce::CharacterFunctions::isDigit ((*text)[i]) ? run + 1 : 0) > 9)
+    {
+        int run = 0;
+
+        for (auto p = text->getCharPointer(); ! p.isEmpty();)
+            if ((run = juce::CharacterFunctions::isDigit (p.getAndAdvance()) ? run + 1 : 0) > 9)
                 return std::nullopt;
+    }
 
     return text;
 }

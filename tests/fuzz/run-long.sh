@@ -3,13 +3,16 @@
 # corpus folder of its own that is kept between runs (it is never committed: the default lies in
 # the build folder), and prints per fuzzer the executions, the corpus size and what it found.
 #
-#   tests/fuzz/run-long.sh [--runs N | --seconds S] [--parallel P] [--corpus DIR] [FUZZER...]
+#   tests/fuzz/run-long.sh [--runs N | --seconds S] [--parallel P] [--workers W] [--corpus DIR]
+#                          [FUZZER...]
 #
-#   --runs N       executions per fuzzer (default 10000000)
-#   --seconds S    or a time per fuzzer instead
-#   --parallel P   fuzzers run side by side, one process each (default 2, at most 4)
+#   --runs N       executions per fuzzer, over all its workers (default 10000000)
+#   --seconds S    or a time per worker instead
+#   --parallel P   processes at a time, over all fuzzers (default 2, at most 4)
+#   --workers W    processes per fuzzer, sharing its corpus, each with N/W runs (default 1)
 #   --corpus DIR   kept corpora, DIR/NAME, with findings in DIR/NAME-artifacts and the output
-#                  of the last run in DIR/NAME.log (default build/linux-asan/fuzz-corpus)
+#                  of the last run in DIR/NAME.K.log, K the worker (default
+#                  build/linux-asan/fuzz-corpus)
 #   FUZZER...      only these (default: every *_fuzz program of build/linux-asan/tests/fuzz)
 #
 # Exits 1 when a fuzzer found a crash, a leak, a time-out or an out-of-memory input in this run;
@@ -21,11 +24,12 @@ build=$root/build/linux-asan/tests/fuzz
 runs=10000000
 seconds=0
 parallel=2
+workers=1
 corpus=$root/build/linux-asan/fuzz-corpus
 only=()
 
 usage() {
-  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -34,6 +38,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=${2:?}; seconds=0; shift 2 ;;
     --seconds) seconds=${2:?}; runs=0; shift 2 ;;
     --parallel) parallel=${2:?}; shift 2 ;;
+    --workers) workers=${2:?}; shift 2 ;;
     --corpus) corpus=${2:?}; shift 2 ;;
     -h|--help) usage ;;
     -*) usage ;;
@@ -41,8 +46,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-case "$runs$seconds$parallel" in *[!0-9]*) usage ;; esac
+case "$runs$seconds$parallel$workers" in *[!0-9]*) usage ;; esac
 [ "$parallel" -ge 1 ] && [ "$parallel" -le 4 ] || { echo "--parallel must be 1 to 4" >&2; exit 2; }
+[ "$workers" -ge 1 ] && [ "$workers" -le 4 ] || { echo "--workers must be 1 to 4" >&2; exit 2; }
 
 if [ ${#only[@]} -eq 0 ]; then
   for exe in "$build"/*_fuzz; do
@@ -54,51 +60,58 @@ if [ ${#only[@]} -eq 0 ]; then
   exit 1
 fi
 
-limit=(-runs="$runs")
+limit=(-runs=$(((runs + workers - 1) / workers)))
 [ "$seconds" -gt 0 ] && limit=(-max_total_time="$seconds")
 
 run_one() {
-  local name=$1 exe=$build/$1
-  mkdir -p "$corpus/$name" "$corpus/$name-artifacts"
+  local name=$1 worker=$2 log=$corpus/$1.$2.log
   # the exit code is read from the log: a finding must not stop the others. JUCE's debug build
   # names every assertion it meets in the JSON parser, on inputs it then rejects: those lines
   # would fill gigabytes over ten million runs, so they are left out
   set +e
-  "$exe" "${limit[@]}" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
+  "$build/$name" "${limit[@]}" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
     -artifact_prefix="$corpus/$name-artifacts/" "$corpus/$name" 2>&1 \
-    | grep --line-buffered -v '^JUCE Assertion failure in ' >"$corpus/$name.log"
-  echo "exit code ${PIPESTATUS[0]}" >>"$corpus/$name.log"
+    | grep --line-buffered -v '^JUCE Assertion failure in ' >"$log"
+  echo "exit code ${PIPESTATUS[0]}" >>"$log"
 }
 
-echo "fuzzing ${#only[@]} programs, $([ "$seconds" -gt 0 ] && echo "$seconds s" || echo "$runs runs") each, $parallel at a time; corpora in $corpus"
-start=$(date +%s)
 mkdir -p "$corpus"
 stamp=$corpus/.last-run
 touch "$stamp"
+echo "fuzzing ${#only[@]} programs, $([ "$seconds" -gt 0 ] && echo "$seconds s per worker" || echo "$runs runs each"), $workers worker(s) each, $parallel process(es) at a time; corpora in $corpus"
+start=$(date +%s)
 for name in "${only[@]}"; do
   [ -x "$build/$name" ] || { echo "no fuzzer $build/$name" >&2; exit 2; }
-  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
-  echo "  started $name"
-  run_one "$name" &
+  mkdir -p "$corpus/$name" "$corpus/$name-artifacts"
+  rm -f "$corpus/$name".*.log
+  for worker in $(seq 1 "$workers"); do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+    echo "  started $name ($worker of $workers) at $(date +%T)"
+    run_one "$name" "$worker" &
+  done
 done
 wait || true
 
 found=0
 printf '\n%-24s %14s %9s %10s %8s  %s\n' fuzzer executions seconds "exec/s" corpus findings
 for name in "${only[@]}"; do
-  log=$corpus/$name.log
-  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+  executions=0 took=0 codes=""
+  for log in "$corpus/$name".*.log; do
+    e=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    t=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -n 1)
+    executions=$((executions + ${e:-0}))
+    [ "${t:-0}" -gt "$took" ] && took=$t
+    codes="$codes $(sed -n 's/^exit code //p' "$log" | tail -n 1)"
+  done
   files=$(find "$corpus/$name" -type f | wc -l)
   findings=$(find "$corpus/$name-artifacts" -type f -newer "$stamp" | wc -l)
-  code=$(sed -n 's/^exit code //p' "$log" | tail -n 1)
-  rate=$([ -n "$took" ] && [ "${took:-0}" -gt 0 ] && echo $((${executions:-0} / took)) || echo -)
+  rate=$([ "$took" -gt 0 ] && echo $((executions / took)) || echo -)
   what=none
-  if [ "$code" != 0 ] || [ "$findings" -gt 0 ]; then
+  if [ -n "$(tr -d ' 0' <<<"$codes")" ] || [ "$findings" -gt 0 ]; then
     found=1
-    what="exit code $code; $findings in $corpus/$name-artifacts; see $log"
+    what="exit codes$codes; $findings in $corpus/$name-artifacts; see $corpus/$name.*.log"
   fi
-  printf '%-24s %14s %9s %10s %8s  %s\n' "$name" "${executions:-?}" "${took:-?}" "$rate" "$files" "$what"
+  printf '%-24s %14s %9s %10s %8s  %s\n' "$name" "$executions" "$took" "$rate" "$files" "$what"
 done
 echo "total $(($(date +%s) - start)) s"
 exit $found
