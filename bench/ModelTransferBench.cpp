@@ -9,7 +9,8 @@
 //     model_transfer_bench API-BASE OUTBOX DATA-ROOT PRODUCT
 //
 // OUTBOX is the server's outbox.log (the e-mailed codes), DATA-ROOT the data folders to use
-// (emptied first). Prints bytes, transfer seconds, check seconds and the verified file, which is
+// (emptied first). Prints bytes, transfer seconds, check seconds, the seconds to the first
+// progress report (connecting, the answer and a first block) and the verified file, which is
 // left in place for the reference hash of the same bytes.
 
 #include "model/DataFolders.h"
@@ -94,15 +95,21 @@ public:
             return;
 
         auto& seen = times[(size_t) task->state];
+        const auto now = juce::Time::getMillisecondCounterHiRes();
 
         if (seen == 0)
-            seen = juce::Time::getMillisecondCounterHiRes();
+            seen = now;
+
+        if (firstBytes == 0 && task->state == dorva::TaskState::downloading && task->downloaded > 0)
+            firstBytes = now;
 
         if (task->state == dorva::TaskState::waiting || task->state == dorva::TaskState::failed)
             juce::MessageManager::getInstance()->stopDispatchLoop();
     }
 
     double at (dorva::TaskState state) const { return times[(size_t) state]; }
+    /** When the first progress report arrived. */
+    double firstBytes = 0;
 
 private:
     dorva::Dorva& model;
@@ -163,6 +170,11 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    std::printf ("%lld %.6f %.6f %s\n", (long long) task->size, (checking - downloading) / 1000.0, (waiting - checking) / 1000.0, task->file.toRawUTF8());
+    std::printf ("%lld %.6f %.6f %.6f %s\n",
+                 (long long) task->size,
+                 (checking - downloading) / 1000.0,
+                 (waiting - checking) / 1000.0,
+                 times.firstBytes > 0 ? (times.firstBytes - downloading) / 1000.0 : 0.0,
+                 task->file.toRawUTF8());
     return 0;
 }

@@ -4,7 +4,8 @@
 
        wininet_read URL [OUTPUT-FILE]
 
-   Prints the bytes read and the seconds from opening the address to the last byte. The first
+   Prints the bytes read, the seconds from opening the address to the last byte and those to the
+   first block. The first
    request of a process loads the system's roots (a quarter of a second under Wine), which the
    program has done long before it downloads an installer: so the server's home page is read
    once, untimed, before. */
@@ -51,7 +52,7 @@ int wmain (int argc, wchar_t** argv)
     static char buffer[65536];
     HINTERNET session, request;
     HANDLE output = INVALID_HANDLE_VALUE;
-    LARGE_INTEGER frequency, start, end;
+    LARGE_INTEGER frequency, start, end, first;
     unsigned long long total = 0;
     DWORD status = 0, statusSize = sizeof (status), got = 0, written = 0;
     int result = 0;
@@ -114,6 +115,9 @@ int wmain (int argc, wchar_t** argv)
         if (got == 0)
             break;
 
+        if (total == 0)
+            QueryPerformanceCounter (&first);
+
         if (output != INVALID_HANDLE_VALUE && (! WriteFile (output, buffer, got, &written, NULL) || written != got))
         {
             fprintf (stderr, "WriteFile failed (%lu)\n", GetLastError());
@@ -131,6 +135,9 @@ int wmain (int argc, wchar_t** argv)
     InternetCloseHandle (request);
     InternetCloseHandle (session);
 
-    printf ("%llu %.6f\n", total, (double) (end.QuadPart - start.QuadPart) / (double) frequency.QuadPart);
+    if (total == 0)
+        first = end;
+
+    printf ("%llu %.6f %.6f\n", total, (double) (end.QuadPart - start.QuadPart) / (double) frequency.QuadPart, (double) (first.QuadPart - start.QuadPart) / (double) frequency.QuadPart);
     return result;
 }
