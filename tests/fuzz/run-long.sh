@@ -4,7 +4,13 @@
 # the build folder), and prints per fuzzer the executions, the corpus size and what it found.
 #
 #   tests/fuzz/run-long.sh [--runs N | --seconds S] [--parallel P] [--workers W] [--corpus DIR]
-#                          [FUZZER...]
+#                          [--build DIR] [FUZZER...]
+#
+# The fuzzers are those of the linux-asan preset, built (with at most P compile jobs) into
+# build/linux-asan-long with JUCE's assertions compiled out: in a debug build each one only
+# prints, but first reads /proc/self/status to see whether a debugger is attached, and that took
+# two thirds of the time on the inputs JUCE's JSON parser asserts on. --build DIR takes the
+# fuzzers of another build as they are (build/linux-asan: those that ctest runs).
 #
 #   --runs N       executions per fuzzer, over all its workers (default 10000000)
 #   --seconds S    or a time per worker instead
@@ -13,14 +19,14 @@
 #   --corpus DIR   kept corpora, DIR/NAME, with findings in DIR/NAME-artifacts and the output
 #                  of the last run in DIR/NAME.K.log, K the worker (default
 #                  build/linux-asan/fuzz-corpus)
-#   FUZZER...      only these (default: every *_fuzz program of build/linux-asan/tests/fuzz)
+#   FUZZER...      only these (default: every fuzzer ctest knows in the build)
 #
 # Exits 1 when a fuzzer found a crash, a leak, a time-out or an out-of-memory input in this run;
 # the input is in its artifacts folder: run the fuzzer on that file alone to reproduce it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$root/build/linux-asan/tests/fuzz
+build_dir=
 runs=10000000
 seconds=0
 parallel=2
@@ -29,7 +35,7 @@ corpus=$root/build/linux-asan/fuzz-corpus
 only=()
 
 usage() {
-  sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -40,6 +46,7 @@ while [ $# -gt 0 ]; do
     --parallel) parallel=${2:?}; shift 2 ;;
     --workers) workers=${2:?}; shift 2 ;;
     --corpus) corpus=${2:?}; shift 2 ;;
+    --build) build_dir=${2:?}; shift 2 ;;
     -h|--help) usage ;;
     -*) usage ;;
     *) only+=("$1"); shift ;;
@@ -50,13 +57,22 @@ case "$runs$seconds$parallel$workers" in *[!0-9]*) usage ;; esac
 [ "$parallel" -ge 1 ] && [ "$parallel" -le 4 ] || { echo "--parallel must be 1 to 4" >&2; exit 2; }
 [ "$workers" -ge 1 ] && [ "$workers" -le 4 ] || { echo "--workers must be 1 to 4" >&2; exit 2; }
 
+if [ -z "$build_dir" ]; then
+  build_dir=$root/build/linux-asan-long
+  cmake --preset linux-asan -S "$root" -B "$build_dir" -DORLVANE_JUCE_ASSERTIONS=OFF >/dev/null
+  fuzzers=$(ctest --test-dir "$build_dir" -N | sed -n 's/^ *Test *#[0-9]*: \(.*_fuzz\)$/\1/p')
+  # shellcheck disable=SC2086
+  cmake --build "$build_dir" --parallel "$parallel" --target ${only[*]:-$fuzzers} >/dev/null
+fi
+build=$build_dir/tests/fuzz
+
 if [ ${#only[@]} -eq 0 ]; then
   for exe in "$build"/*_fuzz; do
     [ -x "$exe" ] && only+=("$(basename "$exe")")
   done
 fi
 if [ ${#only[@]} -eq 0 ]; then
-  echo "no fuzzers in $build: cmake --preset linux-asan && cmake --build build/linux-asan" >&2
+  echo "no fuzzers in $build" >&2
   exit 1
 fi
 
