@@ -16,6 +16,14 @@ set(ORLVANE_JUCE_DEFINITIONS
   JUCE_USE_CURL=$<IF:$<PLATFORM_ID:Windows>,0,1>
   JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)
 
+# JUCE's assertions (debug builds) only print, unless a debugger is attached; finding that out
+# reads /proc/self/status each time, which took two thirds of a long fuzzing run's time on
+# inputs that JUCE's JSON parser asserts on. tests/fuzz/run-long.sh builds its fuzzers without.
+option(ORLVANE_JUCE_ASSERTIONS "Compile JUCE's assertions into a debug build" ON)
+if(NOT ORLVANE_JUCE_ASSERTIONS)
+  list(APPEND ORLVANE_JUCE_DEFINITIONS JUCE_DISABLE_ASSERTIONS=1)
+endif()
+
 function(orlvane_juce_library name)
   cmake_parse_arguments(arg "" "" "MODULES;LINK" ${ARGN})
   add_library(${name} STATIC)

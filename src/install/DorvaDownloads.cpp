@@ -18,6 +18,24 @@ namespace
     {
         return file.getSiblingFile (file.getFileName() + ".part");
     }
+
+    /** The task's message for a transfer that did not end complete. */
+    juce::String transferFailure (TransferEnd end, const juce::File& folder)
+    {
+        switch (end)
+        {
+            case TransferEnd::oversize:
+                return tr ("The downloaded file is damaged (its checksum does not match). Please try again.");
+            case TransferEnd::unwritable:
+                // the same words as for a folder that cannot be made: a full disk is no network fault
+                return trFormat ("Cannot write to the folder {0}. Check that your user profile folder is writable.", { folder.getFullPathName() });
+            case TransferEnd::complete:
+            case TransferEnd::interrupted:
+                break;
+        }
+
+        return tr ("The download was interrupted. Check the internet connection and try again.");
+    }
 } // namespace
 
 Dorva::Download::Download (Dorva& owner, const juce::String& productCode, int downloadId, const juce::URL& address, const juce::File& partial, juce::int64 size)
@@ -217,7 +235,7 @@ void Dorva::downloadFinished (const juce::String& code, int downloadId, Transfer
     if (end != TransferEnd::complete)
     {
         partial.deleteFile();
-        return failTask (code, end == TransferEnd::oversize ? tr ("The downloaded file is damaged (its checksum does not match). Please try again.") : tr ("The download was interrupted. Check the internet connection and try again."));
+        return failTask (code, transferFailure (end, file.getParentDirectory()));
     }
 
     if (partial.existsAsFile())

@@ -65,7 +65,7 @@ TransferEnd InstallerTransfer::State::transfer()
     madeTarget = out.openedOk();
 
     if (! madeTarget || ! out.setPosition (0) || out.truncate().failed())
-        return TransferEnd::interrupted;
+        return TransferEnd::unwritable;
 
     juce::HeapBlock<char> block (blockBytes);
     juce::int64 written = 0;
@@ -89,7 +89,7 @@ TransferEnd InstallerTransfer::State::transfer()
             return TransferEnd::oversize;
 
         if (! out.write (block.getData(), (size_t) got))
-            return TransferEnd::interrupted;
+            return TransferEnd::unwritable;
 
         written += got;
 
@@ -99,7 +99,10 @@ TransferEnd InstallerTransfer::State::transfer()
 
     out.flush();
 
-    if (stream->isError() || stopped.load() || out.getStatus().failed() || (announced >= 0 && written < announced))
+    if (out.getStatus().failed())
+        return TransferEnd::unwritable;
+
+    if (stream->isError() || stopped.load() || (announced >= 0 && written < announced))
         return TransferEnd::interrupted;
 
     return TransferEnd::complete;

@@ -52,25 +52,24 @@ namespace
         if (text.isEmpty())
             return pieces;
 
-        juce::String piece;
+        // each piece is taken whole from the text (paths are split for every receipt a scan reads)
+        auto start = text.getCharPointer();
 
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        for (auto p = start;;)
         {
+            const auto here = p;
             const auto c = p.getAndAdvance();
 
-            if (separators.containsChar (c))
+            if (c == 0 || separators.containsChar (c))
             {
-                pieces.add (piece);
-                piece.clear();
-            }
-            else
-            {
-                piece += c;
+                pieces.add (juce::String (start, here));
+
+                if (c == 0)
+                    return pieces;
+
+                start = p;
             }
         }
-
-        pieces.add (piece);
-        return pieces;
     }
 
     /** A run of decimal digits as a number, saturating rather than overflowing. Reading stops at

@@ -1,7 +1,15 @@
 #include "model/FileReplacement.h"
 
+#include "platform/FileMove.h"
+
 namespace dorva
 {
+namespace
+{
+    constexpr int replaceAttempts = 5;
+    constexpr int replaceRetryMs = 100;
+} // namespace
+
 bool replaceFileContent (const juce::File& target, const void* data, size_t size)
 {
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
@@ -28,7 +36,19 @@ bool replaceFileContent (const juce::File& target, const void* data, size_t size
     if (temp.getFile().getSize() != (juce::int64) size)
         return false;
 
-    return temp.overwriteTargetFileWithTemporary();
+    // A few tries, as juce's overwriteTargetFileWithTemporary makes, for a target that another
+    // program has open for a moment; not with its ReplaceFile, which under Wine leaves a file
+    // of its own beside the target at every try that fails.
+    for (int attempt = 0; attempt < replaceAttempts; ++attempt)
+    {
+        if (attempt > 0)
+            juce::Thread::sleep (replaceRetryMs);
+
+        if (platform::moveFileOver (temp.getFile().getFullPathName(), target.getFullPathName()))
+            return true;
+    }
+
+    return false;
 }
 
 bool replaceFileContent (const juce::File& target, const juce::String& text)

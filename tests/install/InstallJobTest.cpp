@@ -91,7 +91,7 @@ namespace
         juce::StringArray lines;
     };
 
-    const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed", "test-slow-uninstall", "test-stuck-uninstall" };
+    const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed", "test-single-setup", "test-slow-uninstall", "test-stuck-uninstall" };
 
     void removeManager()
     {
@@ -550,6 +550,80 @@ TEST_F (InstallJobs, AProductWhosePlugInIsOpenFailsAndTheRestOfTheJobGoesAhead)
     }
 
     EXPECT_TRUE (hasMachineReceipt (held));
+}
+
+TEST_F (InstallJobs, ARunnerEndedFromOutsideFailsWhatItDidNotReportAndTheNextJobStartsAfresh)
+{
+    // the second item's installer takes three seconds: time to end the runner while it waits
+    const juce::String done = "ember-drive", cut = "test-single-setup";
+    model->install (cut);
+    model->install (done);
+
+    juce::File killedFolder;
+    std::vector<unsigned long> setups;
+    ASSERT_TRUE (runUntil ([&]
+                           {
+                               for (const auto& folder : newWorkFolders())
+                               {
+                                   const auto status = parseJobStatus (folder.getChildFile (statusFileName).loadFileAsString());
+                                   const auto running = sample::processesRunning (folder.getChildFile ("stage\\setup-1.exe").getFullPathName().toWideCharPointer());
+
+                                   if (status.has_value() && status->current == 1 && ! running.empty())
+                                   {
+                                       killedFolder = folder;
+                                       setups = running;
+                                   }
+                               }
+
+                               return killedFolder != juce::File(); },
+                           60000));
+
+    const auto runners = sample::processesRunning (runnerProgram.toWideCharPointer());
+    ASSERT_EQ (runners.size(), 1u) << "the one elevated runner of this test";
+    sample::endProcess (runners[0]);
+    ASSERT_TRUE (settle());
+
+    // the first item was reported and stands; the one the runner never reported fails
+    EXPECT_EQ (model->findTask (done), nullptr);
+    EXPECT_EQ (log.count (installedNotice (done, product (done).release->version)), 1);
+    ASSERT_NO_FATAL_FAILURE (expectFailed (cut, "The installer did not pass the safety check, so it was not run."));
+    EXPECT_FALSE (model->isJobRunning());
+    EXPECT_TRUE (jobsFolder().findChildFiles (juce::File::findFiles, false).isEmpty()) << "the job file is deleted";
+
+    // what the ended runner started goes on without it: ended here, as the user would end it
+    for (auto id : setups)
+        sample::endProcess (id);
+
+    removeProduct (installer (cut));
+
+    const auto contentOf = [] (const juce::File& folder)
+    {
+        juce::StringArray lines;
+
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            lines.add (f.getRelativePathFrom (folder) + " " + juce::String (f.getSize()) + " " + juce::String (f.getLastModificationTime().toMilliseconds()));
+
+        lines.sort (false);
+        return lines.joinIntoString ("\n");
+    };
+    const auto killedContent = contentOf (killedFolder);
+
+    // "Try again": a job of its own in a work folder of its own, which installs the product
+    model->cancel (cut);
+    model->install (cut);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (model->findTask (cut), nullptr) << (model->findTask (cut) != nullptr ? model->findTask (cut)->message : juce::String());
+    EXPECT_TRUE (hasMachineReceipt (cut));
+    EXPECT_EQ (runnerStarts.load(), 2);
+
+    const auto folders = newWorkFolders();
+    ASSERT_EQ (folders.size(), 2);
+    const auto fresh = folders[0] == killedFolder ? folders[1] : folders[0];
+    EXPECT_NE (fresh, killedFolder);
+    const auto status = parseJobStatus (fresh.getChildFile (statusFileName).loadFileAsString());
+    ASSERT_TRUE (status.has_value());
+    EXPECT_EQ (status->codes, (std::vector<int> { 0 }));
+    EXPECT_EQ (contentOf (killedFolder), killedContent) << "nothing of the ended job's folder is touched again";
 }
 
 TEST_F (InstallJobs, AnInstallerExitCodeIsInTheFailureText)

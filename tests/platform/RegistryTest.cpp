@@ -77,6 +77,19 @@ TEST_F (RegistryTest, ReadsOnlyStringsThatFitTheBuffer)
 
     EXPECT_FALSE (readRegistryString (hive, key + "\\missing", "Text", 512).has_value());
     EXPECT_FALSE (readRegistryString (hive, key, "missing", 512).has_value());
+
+    // long values, around the sizes of a receipt's limit
+    for (const int chars : { 2047, 2048, 5000, 131071 })
+    {
+        SCOPED_TRACE (chars);
+        const auto text = juce::String::repeatedString (juce::String::fromUTF8 ("r\xc3\xb3"), chars / 2) + (chars % 2 == 1 ? "x" : "");
+        const auto bytes = (size_t) (chars + 1) * sizeof (wchar_t);
+        ASSERT_TRUE (writeRegistryString (hive, key, "Long", text));
+
+        EXPECT_EQ (readRegistryString (hive, key, "Long", bytes).value_or ("<none>"), text);
+        EXPECT_EQ (readRegistryString (hive, key, "Long", 262144).value_or ("<none>"), text);
+        EXPECT_FALSE (readRegistryString (hive, key, "Long", bytes - 1).has_value());
+    }
 }
 
 TEST_F (RegistryTest, DeletesValuesAndWholeKeys)

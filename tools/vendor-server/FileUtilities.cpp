@@ -31,6 +31,17 @@ namespace
 
         return true;
     }
+
+    constexpr std::size_t blockBytes = 1 << 20;
+
+    /** Reads up to a block; false on a read error. */
+    bool readBlock (std::ifstream& in, std::string& block)
+    {
+        block.resize (blockBytes);
+        in.read (block.data(), (std::streamsize) block.size());
+        block.resize ((std::size_t) in.gcount());
+        return ! in.bad();
+    }
 } // namespace
 
 std::optional<std::string> readWholeFile (const std::string& path)
@@ -69,6 +80,63 @@ std::string writeFileAtomically (const std::string& path, const std::string& con
     }
 
     return {};
+}
+
+std::string copyFileAtomically (const std::string& from, const std::string& to, mode_t mode)
+{
+    std::ifstream in (from, std::ios::binary);
+
+    if (! in)
+        return "cannot read " + from;
+
+    const auto temp = to + ".tmp";
+    const int fd = ::open (temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+
+    if (fd < 0)
+        return "cannot create " + temp + ": " + std::strerror (errno);
+
+    bool ok = true;
+    std::string block;
+
+    while (ok && in && ! in.eof())
+        ok = readBlock (in, block) && writeAll (fd, block);
+
+    ok = ::fsync (fd) == 0 && ok;
+    ok = ::close (fd) == 0 && ok;
+
+    if (! ok || ::rename (temp.c_str(), to.c_str()) != 0)
+    {
+        ::unlink (temp.c_str());
+        return "cannot copy " + from + " to " + to;
+    }
+
+    return {};
+}
+
+bool sameFileContent (const std::string& a, const std::string& b)
+{
+    struct stat x
+    {
+    }, y {};
+
+    if (::stat (a.c_str(), &x) != 0 || ::stat (b.c_str(), &y) != 0 || x.st_size != y.st_size)
+        return false;
+
+    std::ifstream first (a, std::ios::binary), second (b, std::ios::binary);
+    std::string p, q;
+
+    if (! first || ! second)
+        return false;
+
+    for (;;)
+    {
+        if (! readBlock (first, p) || ! readBlock (second, q) || p != q)
+            return false;
+
+        // the sizes are equal, so both end in the same block
+        if (p.size() < blockBytes)
+            return true;
+    }
 }
 
 std::string appendToFile (const std::string& path, const std::string& content, mode_t mode)

@@ -14,6 +14,15 @@ std::optional<std::string> readWholeFile (const std::string& path);
 */
 std::string writeFileAtomically (const std::string& path, const std::string& content, mode_t mode = 0644);
 
+/** Copies the file over another whole, in blocks (installers may be larger than the memory
+    wants to hold), the way writeFileAtomically replaces one. Returns an error text, empty on
+    success.
+*/
+std::string copyFileAtomically (const std::string& from, const std::string& to, mode_t mode = 0644);
+
+/** Whether both files can be read and hold the same bytes, compared in blocks. */
+bool sameFileContent (const std::string& a, const std::string& b);
+
 /** Appends and flushes. Returns an error text, empty on success. */
 std::string appendToFile (const std::string& path, const std::string& content, mode_t mode = 0600);
 

@@ -309,17 +309,12 @@ std::string SampleInstallers::copyInto (const std::string& filesFolder) const
 
     for (const auto& e : entries)
     {
-        const auto content = readWholeFile (e.file);
-
-        if (! content)
-            return "cannot read the installer " + e.file;
-
         const auto target = filesFolder + "/" + e.fileName;
 
-        if (const auto present = readWholeFile (target); present && *present == *content)
+        if (sameFileContent (e.file, target))
             continue;
 
-        if (auto error = writeFileAtomically (target, *content); ! error.empty())
+        if (auto error = copyFileAtomically (e.file, target); ! error.empty())
             return error;
     }
 

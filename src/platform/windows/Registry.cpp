@@ -53,6 +53,8 @@ namespace
 
 namespace
 {
+    constexpr size_t firstReadBytes = 4096;
+
     std::optional<juce::String> readString (RegistryHive hive,
                                             const juce::String& keyPath,
                                             const juce::String& valueName,
@@ -63,14 +65,33 @@ namespace
         if (k.status != ERROR_SUCCESS)
             return std::nullopt;
 
-        std::vector<wchar_t> buffer (bufferBytes / sizeof (wchar_t) + 1, 0);
-        auto size = (DWORD) bufferBytes;
+        // Most values are short: they are read into a small buffer, and only one that does not
+        // fit is read again into a buffer of the size it needs (a scan reads a couple of
+        // thousand receipts, each of which may be up to bufferBytes long).
+        auto capacity = std::min (bufferBytes, firstReadBytes);
+        std::vector<wchar_t> buffer;
 
-        if (RegGetValueW (k.key, nullptr, valueNameOf (valueName), RRF_RT_REG_SZ, nullptr, buffer.data(), &size) != ERROR_SUCCESS)
-            return std::nullopt;
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            buffer.assign (capacity / sizeof (wchar_t) + 1, 0);
+            auto size = (DWORD) capacity;
+            const auto status = RegGetValueW (k.key, nullptr, valueNameOf (valueName), RRF_RT_REG_SZ, nullptr, buffer.data(), &size);
 
-        const auto chars = std::min ((size_t) size / sizeof (wchar_t), buffer.size() - 1);
-        return juce::String (buffer.data(), wcsnlen (buffer.data(), chars));
+            if (status == ERROR_SUCCESS)
+            {
+                const auto chars = std::min ((size_t) size / sizeof (wchar_t), buffer.size() - 1);
+                return juce::String (buffer.data(), wcsnlen (buffer.data(), chars));
+            }
+
+            if (status != ERROR_MORE_DATA || (size_t) size <= capacity || (size_t) size > bufferBytes)
+                return std::nullopt;
+
+            // once more with the size the value needs; one that has grown again meanwhile is
+            // not read
+            capacity = (size_t) size;
+        }
+
+        return std::nullopt;
     }
 } // namespace
 
