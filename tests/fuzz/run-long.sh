@@ -7,14 +7,16 @@
 #                          [--build DIR] [FUZZER...]
 #
 # The fuzzers are those of the linux-asan preset, built (with at most P compile jobs) into
-# build/linux-asan-long with JUCE's assertions compiled out: in a debug build each one only
+# build/linux-asan-long with JUCE's assertions compiled out (in a debug build each one only
 # prints, but first reads /proc/self/status to see whether a debugger is attached, and that took
-# two thirds of the time on the inputs JUCE's JSON parser asserts on. --build DIR takes the
+# two thirds of the time on the inputs JUCE's JSON parser asserts on) and optimised at -O1 with
+# the same sanitizers, as libFuzzer advises: at -O0 the JSON fuzzers ran about 1,200 inputs a
+# second, too few for ten million in an afternoon. --build DIR takes the
 # fuzzers of another build as they are (build/linux-asan: those that ctest runs).
 #
 #   --runs N       executions per fuzzer, over all its workers (default 10000000)
 #   --seconds S    or a time per worker instead
-#   --parallel P   processes at a time, over all fuzzers (default 2, at most 4)
+#   --parallel P   processes at a time, over all fuzzers (default 2, at most 16)
 #   --workers W    processes per fuzzer, sharing its corpus, each with N/W runs (default 1)
 #   --corpus DIR   kept corpora, DIR/NAME, with findings in DIR/NAME-artifacts and the output
 #                  of the last run in DIR/NAME.K.log, K the worker (default
@@ -54,12 +56,13 @@ while [ $# -gt 0 ]; do
 done
 
 case "$runs$seconds$parallel$workers" in *[!0-9]*) usage ;; esac
-[ "$parallel" -ge 1 ] && [ "$parallel" -le 4 ] || { echo "--parallel must be 1 to 4" >&2; exit 2; }
+[ "$parallel" -ge 1 ] && [ "$parallel" -le 16 ] || { echo "--parallel must be 1 to 16" >&2; exit 2; }
 [ "$workers" -ge 1 ] && [ "$workers" -le 4 ] || { echo "--workers must be 1 to 4" >&2; exit 2; }
 
 if [ -z "$build_dir" ]; then
   build_dir=$root/build/linux-asan-long
-  cmake --preset linux-asan -S "$root" -B "$build_dir" -DORLVANE_JUCE_ASSERTIONS=OFF >/dev/null
+  cmake --preset linux-asan -S "$root" -B "$build_dir" -DORLVANE_JUCE_ASSERTIONS=OFF \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" >/dev/null
   fuzzers=$(ctest --test-dir "$build_dir" -N | sed -n 's/^ *Test *#[0-9]*: \(.*_fuzz\)$/\1/p')
   # shellcheck disable=SC2086
   cmake --build "$build_dir" --parallel "$parallel" --target ${only[*]:-$fuzzers} >/dev/null
