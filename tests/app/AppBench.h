@@ -2,8 +2,8 @@
 
 // The window and the tray icon as the application makes them, over a real model: one set per
 // process (under Wine a second JUCE window made and destroyed in one process crashed in JUCE's
-// display tracking, and hiding a window or removing a tray icon costs two seconds there), made
-// by the first test that needs it and removed after the last one.
+// display tracking, and hiding a window takes two seconds there), made by the first test that
+// needs it and removed after the last one.
 
 #include "NativeWindow.h"
 #include "ServerTestSupport.h"

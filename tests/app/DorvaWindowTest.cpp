@@ -5,8 +5,6 @@
 
 #include "AppBench.h"
 
-#include "model/DataFolders.h"
-
 namespace dorva::test
 {
 namespace
@@ -235,6 +233,7 @@ TEST_F (DorvaWindowTest, ShowWindowRestoresAMinimisedWindow)
     EXPECT_FALSE (native::isIconic (window));
     EXPECT_FALSE (window.isMinimised());
     EXPECT_TRUE (native::isForeground (window));
+    EXPECT_TRUE (window.hasKeyboardFocus (true)) << "the keyboard goes to the window";
     EXPECT_EQ (native::frameBounds (window), frame);
     EXPECT_TRUE (window.isShowing());
     EXPECT_TRUE (bench.modelTakesWindowAsShown());
