@@ -25,7 +25,11 @@ DorvaWindow::~DorvaWindow()
 void DorvaWindow::visibilityChanged()
 {
     juce::DocumentWindow::visibilityChanged();
-    model.setWindowShown (isShowing());
+
+    // JUCE reports minimising as a change of visibility too; a minimised window leaves the
+    // model's view of it as it was
+    if (! (isVisible() && isMinimised()))
+        model.setWindowShown (isShowing());
 
     if (isShowing())
         dorva::styleTitleBar (*this);
@@ -35,7 +39,9 @@ void DorvaWindow::activeWindowStatusChanged()
 {
     juce::DocumentWindow::activeWindowStatusChanged();
 
-    if (isActiveWindow())
+    // while a window hides, JUCE can still report it as the active one: only a window on
+    // screen counts
+    if (isActiveWindow() && isShowing())
         model.setWindowShown (true);
 }
 

@@ -1,0 +1,249 @@
+// The main window as the application makes it, over a real model started from a cached library
+// with no server to reach: its properties as Windows sees them, its size limits, what closing it
+// does with and without starting with the system, what it tells the model about being on
+// screen, and showWindow bringing a hidden or minimised window back as it was.
+
+#include "AppBench.h"
+
+namespace dorva::test
+{
+namespace
+{
+    using native::TitleBarButton;
+
+    juce::String yesNo (bool b) { return b ? "yes" : "no"; }
+    juce::String sizeOf (juce::Rectangle<int> r) { return juce::String (r.getWidth()) + " x " + juce::String (r.getHeight()); }
+    juce::String pointText (juce::Point<int> p) { return juce::String (p.x) + ", " + juce::String (p.y); }
+
+    class DorvaWindowTest : public OnAppBench
+    {
+    protected:
+        /** Presses the title bar's close button and waits until the window has had it. */
+        void pressClose (const std::function<bool()>& done)
+        {
+            native::press (window, TitleBarButton::close);
+            EXPECT_TRUE (runUntil (done, 5000));
+            bench.settle();
+        }
+    };
+} // namespace
+
+TEST_F (DorvaWindowTest, PropertiesAsMade)
+{
+    const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto style = native::frameStyle (window);
+    const auto content = bench.contentAtCreation;
+
+    struct Row
+    {
+        const char* property;
+        juce::String actual, expected;
+    };
+
+    const Row rows[] = {
+        { "title", window.getName(), "Orlvane Audio Manager" },
+        { "title in the system's title bar", native::windowText (window), "Orlvane Audio Manager" },
+        { "background colour", window.getBackgroundColour().toString(), juce::Colour (0xff07090c).toString() },
+        { "native title bar", yesNo (window.isUsingNativeTitleBar()), "yes" },
+        { "caption in the frame", yesNo (style.caption), "yes" },
+        { "close button (system menu)", yesNo (style.systemMenu), "yes" },
+        { "minimise button", yesNo (style.minimiseBox), "yes" },
+        { "maximise button", yesNo (style.maximiseBox), "yes" },
+        { "resizable", yesNo (window.isResizable()), "yes" },
+        { "sizing border", yesNo (style.sizingBorder), "yes" },
+        { "content is the main view", yesNo (dynamic_cast<ui::MainComponent*> (window.getContentComponent()) != nullptr), "yes" },
+        { "content size", sizeOf (content), "1240 x 820" },
+        { "content fills the client area", sizeOf (window.getContentComponent()->getBounds()), sizeOf (native::clientArea (window)) },
+        { "content centred on the main display", pointText (content.getCentre()), pointText (display->userArea.getCentre()) },
+        { "visible at creation", yesNo (bench.visibleAtCreation), "no" },
+        { "shown by the system at creation", yesNo (bench.systemShowedItAtCreation), "no" },
+        { "on the desktop at creation", yesNo (bench.onDesktopAtCreation), "yes" },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (row.actual, row.expected) << row.property;
+}
+
+// The limits hold for the whole window with its frame.
+TEST_F (DorvaWindowTest, RefusesSizesOutsideItsLimits)
+{
+    const auto before = native::frameBounds (window);
+
+    struct Case
+    {
+        int width, height, expectedWidth, expectedHeight;
+    };
+
+    const Case cases[] = {
+        { 500, 300, 1000, 680 },
+        { 999, 679, 1000, 680 },
+        { 1000, 680, 1000, 680 },
+        { 1500, 900, 1500, 900 },
+        { 4000, 3000, 4000, 3000 },
+        { 4001, 3001, 4000, 3000 },
+        { 6000, 5000, 4000, 3000 },
+        { 500, 3500, 1000, 3000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        native::requestFrameSize (window, c.width, c.height);
+        bench.settle (10);
+        EXPECT_EQ (sizeOf (native::frameBounds (window)), juce::String (c.expectedWidth) + " x " + juce::String (c.expectedHeight))
+            << "asked for " << c.width << " x " << c.height;
+    }
+
+    native::requestFrameSize (window, before.getWidth(), before.getHeight());
+    bench.settle (10);
+    EXPECT_EQ (native::frameBounds (window), before);
+}
+
+// Starting with the system, closing hides the window to the tray and the program goes on; the
+// first close records that the user has met the tray, later ones write nothing.
+TEST_F (DorvaWindowTest, ClosingWhileStartingWithTheSystemHidesToTheTray)
+{
+    bench.show();
+    bench.choosePage (ui::MainComponent::settingsPage);
+    ASSERT_EQ (bench.mainComponent().getCurrentPage(), (int) ui::MainComponent::settingsPage);
+    const auto frame = native::frameBounds (window);
+    const auto file = settingsFile();
+    ASSERT_FALSE (file.exists());
+
+    {
+        BroadcastCounter broadcasts (model);
+        pressClose ([this]
+                    { return ! window.isVisible(); });
+        EXPECT_EQ (broadcasts.count, 0) << "welcoming needs no redraw";
+    }
+
+    EXPECT_FALSE (native::isWindowVisible (window));
+    EXPECT_EQ (bench.application->quitRequests, 0);
+    EXPECT_TRUE (tray.isOnDesktop());
+    EXPECT_FALSE (bench.modelTakesWindowAsShown());
+
+    ASSERT_TRUE (file.existsAsFile());
+    const auto written = parseSettings (file.loadFileAsString());
+    EXPECT_TRUE (written.welcomed);
+    EXPECT_TRUE (written.launchAtLogin);
+    EXPECT_TRUE (model.getSettings().welcomed);
+
+    // the tray icon brings back the same window, on the same page, at the same place and size
+    native::pressTrayIcon (tray, native::TrayPress::left);
+    EXPECT_TRUE (runUntil ([this]
+                           { return window.isActiveWindow(); },
+                           5000));
+    EXPECT_TRUE (native::isWindowVisible (window));
+    EXPECT_EQ (native::frameBounds (window), frame);
+    EXPECT_EQ (bench.mainComponent().getCurrentPage(), (int) ui::MainComponent::settingsPage);
+    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+
+    // a later close leaves settings.json alone
+    ASSERT_TRUE (file.deleteFile());
+    pressClose ([this]
+                { return ! window.isVisible(); });
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (bench.application->quitRequests, 0);
+
+    bench.show();
+    bench.choosePage (ui::MainComponent::libraryPage);
+}
+
+// Without starting with the system, closing ends the program: the application is asked to quit
+// and the window stays as it is until the program comes down.
+TEST_F (DorvaWindowTest, ClosingWithoutStartingWithTheSystemQuits)
+{
+    model.getSettings().launchAtLogin = false;
+    bench.show();
+
+    pressClose ([this]
+                { return bench.application->quitRequests > 0; });
+
+    EXPECT_EQ (bench.application->quitRequests, 1);
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (native::isWindowVisible (window));
+    EXPECT_FALSE (settingsFile().exists());
+    EXPECT_FALSE (model.getSettings().welcomed);
+    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+}
+
+// Showing the window after a while in the tray refreshes the stale library at once; hiding it
+// tells the model, whose timer then leaves the server alone.
+TEST_F (DorvaWindowTest, TellsTheModelWhetherItIsOnScreen)
+{
+    bench.show();
+    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+
+    bench.hide();
+    EXPECT_FALSE (bench.modelTakesWindowAsShown());
+
+    ASSERT_EQ (model.getBusy(), 0);
+    showWindow (&window);
+    EXPECT_EQ (model.getBusy(), 1) << "the library, older than a minute, is refreshed as the window shows";
+    EXPECT_TRUE (runUntil ([this]
+                           { return window.isActiveWindow(); },
+                           5000));
+    EXPECT_TRUE (bench.refreshesDone());
+    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+}
+
+// Becoming the active window tells the model the window is shown; losing that state tells it
+// nothing.
+TEST_F (DorvaWindowTest, BecomingActiveTellsTheModel)
+{
+    bench.show();
+
+    {
+        native::OtherActiveWindow other;
+        ASSERT_TRUE (runUntil ([this]
+                               { return ! window.isActiveWindow(); },
+                               5000))
+            << "another program's window did not become active";
+        EXPECT_TRUE (bench.modelTakesWindowAsShown());
+
+        // the model has come to take the window as hidden while it stayed on screen
+        model.setWindowShown (false);
+        native::activate (window);
+        ASSERT_TRUE (runUntil ([this]
+                               { return window.isActiveWindow(); },
+                               5000));
+        EXPECT_TRUE (window.isVisible());
+        EXPECT_TRUE (bench.modelTakesWindowAsShown());
+    }
+}
+
+// Minimising leaves the model's view as it was; showWindow restores the window to its size,
+// in front with the keyboard focus.
+TEST_F (DorvaWindowTest, ShowWindowRestoresAMinimisedWindow)
+{
+    bench.show();
+    const auto frame = native::frameBounds (window);
+
+    native::press (window, TitleBarButton::minimise);
+    ASSERT_TRUE (runUntil ([this]
+                           { return native::isIconic (window) && window.isMinimised(); },
+                           5000));
+    bench.settle();
+    EXPECT_TRUE (bench.modelTakesWindowAsShown()) << "a minimised window stays shown for the model";
+
+    showWindow (&window);
+    EXPECT_TRUE (runUntil ([this]
+                           { return window.isActiveWindow(); },
+                           5000));
+    EXPECT_FALSE (native::isIconic (window));
+    EXPECT_FALSE (window.isMinimised());
+    EXPECT_TRUE (native::isForeground (window));
+    EXPECT_TRUE (window.hasKeyboardFocus (true)) << "the keyboard goes to the window";
+    EXPECT_EQ (native::frameBounds (window), frame);
+    EXPECT_TRUE (window.isShowing());
+    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+
+    // before the window exists, showWindow does nothing
+    showWindow (nullptr);
+}
+
+TEST_F (DorvaWindowTest, DarkTitleBar)
+{
+    GTEST_SKIP() << "Wine's DwmSetWindowAttribute is a stub that returns S_OK and draws nothing: the dark title bar shows only on Windows";
+}
+} // namespace dorva::test
