@@ -96,13 +96,12 @@ void DorvaButton::setProgress (double newProgress)
     if (std::abs (newProgress - progress) <= 0.001)
         return;
 
-    const auto textBefore = progressText (progress);
     progress = newProgress;
     repaint();
 
-    if (progressText (progress) != textBefore)
-        if (auto* handler = getAccessibilityHandler())
-            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+    // No valueChanged notification: JUCE 7.0.5 on Windows makes the new value a BSTR for each
+    // one and never frees it, whether or not a client listens, so a download would leave one
+    // behind for every percent. Screen readers read the value when they look at the button.
 }
 
 std::unique_ptr<juce::AccessibilityHandler> DorvaButton::createAccessibilityHandler()

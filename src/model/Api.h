@@ -39,9 +39,10 @@ class Api
 public:
     using Parameters = std::vector<std::pair<juce::String, juce::String>>;
 
-    /** The longest answer body read: far above any catalogue (some 700 bytes a product). A
-        longer one is left unread and is a "bad_answer". */
-    static constexpr size_t maxAnswerBytes = 1048576;
+    /** The longest answer body read: a catalogue takes some 700 bytes a product, so this
+        holds some 12,000 of them, while a hostile server still cannot make the client hold
+        more than a few times this much. A longer one is left unread and is a "bad_answer". */
+    static constexpr size_t maxAnswerBytes = 8 * 1048576;
 
     /** The requests of one piece of queued work: all of them carry the token that the work
         was queued with, whatever the client's token has become since, so that work of one

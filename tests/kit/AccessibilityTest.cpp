@@ -8,6 +8,7 @@
 #include "kit/Switch.h"
 #include "kit/TextInput.h"
 
+#include "HeapBlocks.h"
 #include "KitWindow.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,35 @@ TEST_F (Accessibility, EachControlHasItsRoleTitleActionsAndValue)
 }
 
 //==============================================================================
+// JUCE 7.0.5 on Windows makes the new value of every valueChanged (and the new title of every
+// titleChanged) notification a BSTR that it never frees, whether or not any client listens: a
+// download's progress, one notification a percent, left a hundred of them behind each time.
+TEST_F (Accessibility, AProgressGoingFromNoneToFullLeavesNothingBehind)
+{
+    auto& button = add (new DorvaButton ("Cancel", DorvaButton::secondary, 0), { 20, 20, 200, 40 });
+    auto& handler = handlerOf (button);
+    const auto run = [&button]
+    {
+        for (int percent = 0; percent <= 100; ++percent)
+            button.setProgress (percent / 100.0);
+
+        button.setProgress (-1.0);
+        dispatchPendingMessages();
+    };
+
+    run(); // whatever a first run makes once
+    const auto before = busyHeapBlocks();
+
+    for (int i = 0; i < 5; ++i)
+        run();
+
+    EXPECT_LT ((long) busyHeapBlocks() - (long) before, 20L) << "five progresses, 101 steps each";
+
+    // a client reading the value still gets it
+    button.setProgress (0.3);
+    EXPECT_EQ (valueOf (handler), "30%");
+}
+
 TEST_F (Accessibility, PressClicksAButtonAsAMouseClickWould)
 {
     auto& install = add (new DorvaButton ("Install", DorvaButton::primary, Icon::download), { 20, 20, 160, 36 });

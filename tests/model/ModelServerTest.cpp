@@ -211,6 +211,37 @@ TEST_F (ModelServer, ACatalogueNestedTooDeeplyLeavesTheModelAsItWas)
     EXPECT_EQ (model.getAccount().email, email);
 }
 
+TEST_F (ModelServer, ACatalogueOfTwoThousandProductsReachesTheModelAndItsCache)
+{
+    const auto email = uniqueEmail ("large-catalogue");
+    {
+        Dorva model (options());
+        ASSERT_NO_FATAL_FAILURE (signIn (model, email));
+
+        // the demo's products under new codes, well over a MiB on the wire
+        const auto large = object ({ { "answer", "repeated" }, { "products", 2000 } });
+        ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", large));
+        const auto answer = Api (apiBase()).get ("catalog");
+        ASSERT_TRUE (answer.isSuccess()) << answer.error << " " << answer.message;
+        EXPECT_GT (juce::JSON::toString (answer.json, true).getNumBytesAsUTF8(), (size_t) 1048576);
+
+        ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", large));
+        model.refresh();
+        ASSERT_TRUE (runUntil ([&]
+                               { return model.getBusy() == 0; }));
+        EXPECT_TRUE (model.isOnline());
+        ASSERT_EQ (model.getProducts().size(), (size_t) 2000);
+        EXPECT_NE (model.findProduct ("aurora-reverb-2"), nullptr);
+    }
+
+    // a program started again shows them from library.json before its first refresh answers
+    Dorva again (options());
+    EXPECT_EQ (again.getProducts().size(), (size_t) 2000);
+    // its refresh answered, not cancelled on the way
+    EXPECT_TRUE (runUntil ([&]
+                           { return again.getBusy() == 0; }));
+}
+
 // Under Wine, WinINet keeps an idle connection for about a minute and sends the next request on
 // it even when the server has closed it meanwhile; that request then fails as "network".
 TEST_F (ModelServer, AConnectionIdleForFortySecondsStillCarriesTheNextRequest)

@@ -992,6 +992,37 @@ bool VendorServer::applyTestAnswer (const std::string& answer, const Json& param
         return true;
     }
 
+    if (answer == "repeated")
+    {
+        // the catalogue as an ordinary account sees it, its products repeated under codes of
+        // their own ("<code>-2", ...) until there are "products" of them: a vendor with a large
+        // catalogue, as the program reads one
+        const auto count = (std::size_t) integerParameter (parameters, "products", 2000, 1, 100000);
+        auto body = catalogue.catalogAnswer (languageOf (queryValue (request, "lang")), "windows", false, options.origin, currentOffers());
+        const auto originals = body["products"];
+        auto& products = body["products"];
+
+        for (std::size_t copy = 2; ! originals.empty() && products.size() < count; ++copy)
+        {
+            for (const auto& original : originals)
+            {
+                if (products.size() >= count)
+                    break;
+
+                auto product = original;
+                product["code"] = original.value ("code", std::string()) + "-" + std::to_string (copy);
+                product["slug"] = original.value ("slug", std::string()) + "-" + std::to_string (copy);
+                products.push_back (std::move (product));
+            }
+        }
+
+        while (products.size() > count)
+            products.erase (products.size() - 1);
+
+        answerJson (response, 200, body);
+        return true;
+    }
+
     if (answer == "large")
     {
         // A JSON object of exactly "bytes" bytes; with "chunked" it comes without a length, so

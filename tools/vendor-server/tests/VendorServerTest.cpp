@@ -758,6 +758,20 @@ TEST_F (VendorServerTest, TestModeProvokesTheAnswersClientsMustClassify)
     EXPECT_EQ (server.get (api + "test/state").json["streamed_bytes"], 70000);
     EXPECT_EQ (server.get (api + "test/redirect-302").header ("Location"), server.origin() + "/");
 
+    // a large catalogue: as many products as asked for, each with a code of its own, the demo's
+    // first among them as they are
+    const auto plain = server.get (api + "test/repeated?products=1");
+    const auto repeated = server.get (api + "test/repeated?products=25");
+    ASSERT_EQ (repeated.status, 200);
+    ASSERT_EQ (repeated.json["products"].size(), 25u);
+    EXPECT_EQ (repeated.json["products"][0], plain.json["products"][0]);
+    std::set<std::string> codes;
+
+    for (const auto& product : repeated.json["products"])
+        codes.insert (product.value ("code", std::string()));
+
+    EXPECT_EQ (codes.size(), 25u);
+
     // a dropped connection gives no answer at all, and the server carries on
     auto dropped = server.client()->Get (api + "test/drop");
     EXPECT_FALSE (dropped);
