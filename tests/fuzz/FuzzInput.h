@@ -21,6 +21,12 @@ inline std::optional<juce::String> wellFormedText (const std::uint8_t* data, std
 {
     const auto* bytes = reinterpret_cast<const char*> (data);
 
+    // plain ASCII is its own shortest form; most expanded inputs are, and the round trip below
+    // took half of a JSON fuzzer's time on them
+    if (std::all_of (data, data + size, [] (std::uint8_t b)
+                     { return b != 0 && b < 0x80; }))
+        return juce::String::fromUTF8 (bytes, (int) size);
+
     if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size) || std::memchr (data, 0, size) != nullptr)
         return std::nullopt;
 

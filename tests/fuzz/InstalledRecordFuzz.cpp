@@ -48,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 __builtin_trap();
     }
 
-    // normalising is idempotent
-    const auto normalised = dorva::normalisedFilePath (text);
+    // normalising is idempotent; checked over the first 4 KiB, longer than any real path: a whole
+    // expanded text of 256 KiB made an array of 128 Ki pieces twice per input, 83 % of the time
+    // at 74 inputs a second (the paths inside the records above are normalised whole)
+    const auto normalised = dorva::normalisedFilePath (text.substring (0, 4096));
 
     if (dorva::normalisedFilePath (normalised) != normalised)
         __builtin_trap();

@@ -57,7 +57,7 @@ done
 
 case "$runs$seconds$parallel$workers" in *[!0-9]*) usage ;; esac
 [ "$parallel" -ge 1 ] && [ "$parallel" -le 16 ] || { echo "--parallel must be 1 to 16" >&2; exit 2; }
-[ "$workers" -ge 1 ] && [ "$workers" -le 4 ] || { echo "--workers must be 1 to 4" >&2; exit 2; }
+[ "$workers" -ge 1 ] && [ "$workers" -le 16 ] || { echo "--workers must be 1 to 16" >&2; exit 2; }
 
 if [ -z "$build_dir" ]; then
   build_dir=$root/build/linux-asan-long
