@@ -85,12 +85,14 @@ e2e_instance_name() {
   echo "Orlvane Audio Manager $(printf '%s' "$lower" | sha256sum | cut -c1-16)"
 }
 
-# app_start [ARGS...]: the program in the background; APP_PID, and APP_EXIT_FILE gets its code
+# app_start [ARGS...]: the program in the background; APP_PID, APP_EXIT_FILE gets its code and
+# APP_ERRORS what it (and Wine for it) wrote to stderr
 app_start() {
   APP_EXIT_FILE=$(mktemp)
   rm -f "$APP_EXIT_FILE"
+  APP_ERRORS="$SHOTS/stderr-$((E2E_STEP + 1)).txt"
   (
-    ORLVANE_DATA_ROOT="$DATA_ROOT" "$WINE_RUN" --private-display "$EXE" "$@" >/dev/null 2>&1
+    ORLVANE_DATA_ROOT="$DATA_ROOT" "$WINE_RUN" --private-display "$EXE" "$@" >/dev/null 2>"$APP_ERRORS"
     echo $? >"$APP_EXIT_FILE.tmp" && mv "$APP_EXIT_FILE.tmp" "$APP_EXIT_FILE"
   ) &
   APP_PID=$!
@@ -230,6 +232,16 @@ tray_menu_choose() {
   xdotool mousemove $((MX + MW / 2)) "$y"
   MENU_CLICKED=$(date +%s%N)
   xdotool click 1
+}
+
+# app_check_end WHAT: after the program ended, no crash, assertion or leak in its stderr and
+# no error notice in manager.log
+app_check_end() {
+  if grep -Eiq 'leak|assert|unhandled|exception|page fault|backtrace' "$APP_ERRORS"; then
+    e2e_fail "$1: the program's stderr says: $(grep -Ei 'leak|assert|unhandled|exception|page fault|backtrace' "$APP_ERRORS" | head -n 5)"
+  fi
+  ! grep -Eiq 'leak|assert' "$LOG_FILE" || e2e_fail "$1: manager.log says: $(grep -Ei 'leak|assert' "$LOG_FILE" | head -n 5)"
+  ! grep -q "^! " "$LOG_FILE" || e2e_fail "$1: the log has error notices: $(grep '^! ' "$LOG_FILE")"
 }
 
 settings_value() {
