@@ -9,7 +9,6 @@
 source "$(dirname "$0")/desktop-lib.sh"
 e2e_init desktop-flow "$1" "$2"
 SERVER_STATE=$3
-outbox="$SERVER_STATE/data/outbox.log"
 email="e2e-$(date +%s)@example.com"
 
 app_start
@@ -18,24 +17,9 @@ sleep 2
 e2e_shot "sign-in"
 
 e2e_note "sign in as $email"
-# the e-mail field: the form is centred in the right part of the 1240 x 820 window
-click_at 952 411
-sleep 0.5
-xdotool type --delay 40 "$email"
-xdotool key Return
-wait_until 20 grep -q "$email" "$outbox" || e2e_fail "no code reached the outbox for $email"
-code=$(grep "$email" "$outbox" | tail -n 1 | grep -o '[0-9]\{6\}' | tail -n 1)
-[ -n "$code" ] || e2e_fail "no six-digit code in the outbox line: $(grep "$email" "$outbox" | tail -n 1)"
-sleep 1
-e2e_shot "code-step"
-xdotool type --delay 60 "$code"
+sign_in "$email"
 
 e2e_note "the library"
-# signed in: the sidebar's selected item (Library) has its 3 x 20 accent bar at (16, 130)
-library_shown() {
-  client_origin
-  python3 "$e2e_here/screen.py" find f28c38 $((CX + 16)) $((CY + 132)) 3 16 16 >/dev/null
-}
 wait_until 30 library_shown || e2e_fail "the library did not appear after signing in"
 sleep 3
 e2e_shot "library"

@@ -252,6 +252,32 @@ run_value() {
   WINEPREFIX=$ORLVANE_WINEPREFIX wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v 'Orlvane Audio Manager' 2>/dev/null | tr -d '\r' | grep -i 'REG_SZ'
 }
 
+# sign_in EMAIL: types the address into the sign-in form, reads the code from the server's outbox
+# (SERVER_STATE) and types it
+sign_in() {
+  local outbox="$SERVER_STATE/data/outbox.log" code
+  # the e-mail field: the form is centred in the right part of the 1240 x 820 window
+  click_at 952 411
+  sleep 0.5
+  xdotool type --delay 40 "$1"
+  xdotool key Return
+  wait_until 20 grep -q "$1" "$outbox" 2>/dev/null || e2e_fail "no code reached the outbox for $1"
+  code=$(grep "$1" "$outbox" | tail -n 1 | grep -o '[0-9]\{6\}' | tail -n 1)
+  [ -n "$code" ] || e2e_fail "no six-digit code in the outbox line: $(grep "$1" "$outbox" | tail -n 1)"
+  sleep 1
+  e2e_shot "code-step"
+  xdotool type --delay 60 "$code"
+}
+
+# The sidebar's items (signed in): 0 Library, 1 Updates, 2 Account, 3 Settings, each 44 high,
+# 48 apart from y 118, 16 in and 216 wide; the selected one has a 3 x 20 accent bar 12 down
+page_selected() {
+  client_origin
+  python3 "$e2e_here/screen.py" find f28c38 $((CX + 16)) $((CY + 118 + 48 * $1 + 14)) 3 16 16 >/dev/null
+}
+library_shown() { page_selected 0; }
+click_page() { click_at 100 $((118 + 48 * $1 + 22)); }
+
 # the reference server of the tests (tests/e2e/CMakeLists.txt starts it on the program's port)
 server_requests() {
   grep -c ' /api/dorva/v1/' "$SERVER_STATE/server.log" 2>/dev/null || echo 0
