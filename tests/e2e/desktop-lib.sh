@@ -42,9 +42,9 @@ e2e_init() {
     WINEPREFIX=$ORLVANE_WINEPREFIX wineserver -w
     touch "$ORLVANE_WINEPREFIX/.orlvane-e2e"
   fi
-  # the prefix's display, started by a first program
-  "$WINE_RUN" --private-display cmd /c exit >/dev/null 2>&1
-  read -r DISPLAY _ <"$ORLVANE_WINEPREFIX.display" || e2e_fail "the prefix has no display"
+  # the prefix's display, which every program of the prefix gets (wine-run.sh starts it when
+  # needed and owns it only while its X server holds the display's lock)
+  DISPLAY=$("$WINE_RUN" --display) || e2e_fail "the prefix has no display"
   export DISPLAY
 
   DATA_ROOT="C:\\orlvane-tests\\e2e-$E2E_NAME"
@@ -206,10 +206,13 @@ tray_present() {
   [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"
 }
 
-# the popup menu's window
+# the popup menu's window: the program's top-level window named "menu" (JUCE destroys it once
+# the menu closes), unless it is known to be unmapped. Read from the root's children in one
+# list: a search by name, or asking the window whether it is viewable, now and then failed
+# while the menu was on the screen.
 menu_window() {
-  xdotool search --name '^menu$' 2>/dev/null | while read -r id; do
-    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
+  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "menu": ("orlvaneaudiomanager.exe".*/\1/p' | while read -r id; do
+    xwininfo -id "$id" 2>/dev/null | grep -q IsUnMapped || echo "$id"
   done | head -n 1
 }
 
@@ -217,10 +220,11 @@ menu_window() {
 # for updates, 3 quit; the separator lies between 2 and 3)
 tray_menu_choose() {
   tray_icon_click 3
-  wait_until 5 test -n "$(menu_window)" || e2e_fail "the tray menu did not open"
+  wait_until 5 test -n "$(menu_window)" || e2e_fail "the tray menu did not open; the screen's windows: $(xwininfo -root -children | grep '"' | head -n 12)"
   local id
   id=$(menu_window)
   eval "$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^X=/MX=/p; s/^Y=/MY=/p; s/^WIDTH=/MW=/p; s/^HEIGHT=/MH=/p')"
+  sleep 0.3
   e2e_shot "tray-menu"
   # the menu's items share its height (less the separator's) evenly; the separator is 8 high
   local item=$(((MH - 8) / 3)) y
@@ -240,7 +244,7 @@ app_check_end() {
   if grep -Eiq 'leak|assert|unhandled|exception|page fault|backtrace' "$APP_ERRORS"; then
     e2e_fail "$1: the program's stderr says: $(grep -Ei 'leak|assert|unhandled|exception|page fault|backtrace' "$APP_ERRORS" | head -n 5)"
   fi
-  ! grep -Eiq 'leak|assert' "$LOG_FILE" || e2e_fail "$1: manager.log says: $(grep -Ei 'leak|assert' "$LOG_FILE" | head -n 5)"
+  ! grep -Eiq 'leak|assert|by force' "$LOG_FILE" || e2e_fail "$1: manager.log says: $(grep -Ei 'leak|assert|by force' "$LOG_FILE" | head -n 5)"
   ! grep -q "^! " "$LOG_FILE" || e2e_fail "$1: the log has error notices: $(grep '^! ' "$LOG_FILE")"
 }
 
