@@ -121,7 +121,12 @@ quit_and_time() {
   local code ended
   code=$(app_wait_exit 5)
   ended=$(date +%s%N)
-  [ "$code" = 0 ] || e2e_fail "quitting $1 gave '$code' within 5 s"
+  if [ "$code" = running ]; then
+    # how long it takes after all, for the message
+    code=$(app_wait_exit 30)
+    e2e_fail "quitting $1 took $((($(date +%s%N) - MENU_CLICKED) / 1000000)) ms, over 5 s (exit code '$code')"
+  fi
+  [ "$code" = 0 ] || e2e_fail "quitting $1 gave '$code'"
   echo "quit $1: the process ended $(((ended - MENU_CLICKED) / 1000000)) ms after the click"
   app_check_end "quitting $1"
 }
@@ -162,6 +167,17 @@ e2e_shot "downloading"
 card_button_is_accent $ember && e2e_fail "the card of Ember Drive does not show its download"
 quit_and_time "during a download"
 # (its partial file stays: the next download of the product starts by deleting it)
+
+e2e_note "quit while the server is asked for a download"
+# the answer to Ember Drive's "download" request comes after 30 s: the request is in flight
+server_test override '{"endpoint": "download", "answer": "slow", "ms": 30000}' >/dev/null || e2e_fail "the server took no override"
+start_signed_in
+mouse_aside
+card_button_click $ember
+wait_until 20 override_taken download || e2e_fail "the program did not ask for the download of Ember Drive"
+sleep 1
+e2e_shot "preparing"
+quit_and_time "during a server request"
 
 e2e_note "quit while an installer runs"
 # Test Single Setup's installer takes 3 s; the job goes on without the program, which ends
