@@ -206,25 +206,25 @@ tray_present() {
   [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"
 }
 
-# the popup menu's window: the program's top-level window named "menu" (JUCE destroys it once
-# the menu closes), unless it is known to be unmapped. Read from the root's children in one
-# list: a search by name, or asking the window whether it is viewable, now and then failed
-# while the menu was on the screen.
+# the popup menu's window
 menu_window() {
-  xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "menu": ("orlvaneaudiomanager.exe".*/\1/p' | while read -r id; do
-    xwininfo -id "$id" 2>/dev/null | grep -q IsUnMapped || echo "$id"
+  xdotool search --name '^menu$' 2>/dev/null | while read -r id; do
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
   done | head -n 1
 }
+
+# looked for anew at each try (a "$(menu_window)" in wait_until's arguments is read only once,
+# right after the click, when a busy machine has not drawn the menu yet)
+menu_open() { [ -n "$(menu_window)" ]; }
 
 # tray_menu_choose N: right-click on the tray icon and click the menu's item N (1 open, 2 check
 # for updates, 3 quit; the separator lies between 2 and 3)
 tray_menu_choose() {
   tray_icon_click 3
-  wait_until 5 test -n "$(menu_window)" || e2e_fail "the tray menu did not open; the screen's windows: $(xwininfo -root -children | grep '"' | head -n 12)"
+  wait_until 5 menu_open || e2e_fail "the tray menu did not open"
   local id
   id=$(menu_window)
   eval "$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^X=/MX=/p; s/^Y=/MY=/p; s/^WIDTH=/MW=/p; s/^HEIGHT=/MH=/p')"
-  sleep 0.3
   e2e_shot "tray-menu"
   # the menu's items share its height (less the separator's) evenly; the separator is 8 high
   local item=$(((MH - 8) / 3)) y
