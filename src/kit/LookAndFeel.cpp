@@ -22,6 +22,18 @@ namespace
         return layout;
     }
 
+    // A popup item's highlight sits 4 in from its sides; the text starts 14 further in and keeps
+    // 26 free on the right for the tick dot. The ideal width leaves the same room, or JUCE's
+    // menu (as wide as its widest ideal item) cuts the longest text short.
+    constexpr float popupHighlightInset = 4.0f;
+    constexpr float popupTextLeft = 14.0f;
+    constexpr float popupTextRight = 26.0f;
+
+    juce::Rectangle<float> popupTextArea (juce::Rectangle<float> inner)
+    {
+        return { inner.getX() + popupTextLeft, inner.getY(), juce::jmax (0.0f, inner.getWidth() - popupTextLeft - popupTextRight), inner.getHeight() };
+    }
+
     juce::Rectangle<float> outlineArea (int width, int height)
     {
         return { 0.5f, 0.5f, (float) juce::jmax (0, width - 1), (float) juce::jmax (0, height - 1) };
@@ -133,7 +145,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
         return;
     }
 
-    const auto inner = area.toFloat().reduced (4.0f, 1.0f);
+    const auto inner = area.toFloat().reduced (popupHighlightInset, 1.0f);
     auto colour = isActive ? (textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId))
                            : Palette::textMuted;
 
@@ -146,10 +158,7 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
 
     g.setColour (colour);
     g.setFont (getPopupMenuFont());
-    g.drawText (text,
-                juce::Rectangle<float> (inner.getX() + 14.0f, inner.getY(), juce::jmax (0.0f, inner.getWidth() - 40.0f), inner.getHeight()),
-                juce::Justification::centredLeft,
-                true);
+    g.drawText (text, popupTextArea (inner), juce::Justification::centredLeft, true);
 
     if (isTicked)
     {
@@ -159,6 +168,18 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
 }
 
 juce::Font LookAndFeel::getPopupMenuFont() { return font (14.0f, 500); }
+
+void LookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+{
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
+
+    if (isSeparator)
+        return;
+
+    // the text in the font it is drawn in (JUCE's own measure may shrink it to the item height)
+    const auto textWidth = getPopupMenuFont().getStringWidthFloat (text);
+    idealWidth = (int) std::ceil (textWidth + 2.0f * popupHighlightInset + popupTextLeft + popupTextRight);
+}
 
 //==============================================================================
 void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)

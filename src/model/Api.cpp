@@ -5,6 +5,7 @@
 #include "model/JsonParse.h"
 #include "model/JsonText.h"
 #include "model/ProgramConstants.h"
+#include "model/RequestExchange.h"
 
 #include <optional>
 
@@ -190,37 +191,32 @@ ApiResult Api::request (const juce::URL& url, bool isPost, const juce::String& b
     if (bearer.isNotEmpty())
         headers << "Authorization: Bearer " << bearer << "\r\n";
 
-    juce::WebInputStream stream (url, isPost);
-    stream.withExtraHeaders (headers)
+    auto stream = std::make_unique<juce::WebInputStream> (url, isPost);
+    stream->withExtraHeaders (headers)
         .withConnectionTimeout (connectionTimeoutMs)
         .withNumRedirectsToFollow (0);
 
-    {
-        const std::lock_guard<std::mutex> lock (openRequestsLock);
-        openRequests.push_back (&stream);
-    }
-
-    bool connected = false;
-    int status = 0;
-    juce::String body;
-
-    if (! stopping.load() && stream.connect (nullptr))
-    {
-        connected = true;
-        status = stream.getStatusCode();
-        // too long an answer is classified as one without a body
-        body = readBody (stream).value_or (juce::String());
-    }
+    // too long an answer is classified as one without a body
+    RequestExchange exchange (std::move (stream), [] (juce::WebInputStream& s)
+                              { return readBody (s).value_or (juce::String()); });
 
     {
         const std::lock_guard<std::mutex> lock (openRequestsLock);
-        openRequests.erase (std::remove (openRequests.begin(), openRequests.end(), &stream), openRequests.end());
+        openRequests.push_back (&exchange);
     }
 
-    if (stopping.load())
+    // a shutdown that began before this request was listed did not stop it
+    const auto answer = stopping.load() ? std::nullopt : exchange.run();
+
+    {
+        const std::lock_guard<std::mutex> lock (openRequestsLock);
+        openRequests.erase (std::remove (openRequests.begin(), openRequests.end(), &exchange), openRequests.end());
+    }
+
+    if (stopping.load() || ! answer.has_value())
         return classifyAnswer (false, 0, {});
 
-    return classifyAnswer (connected, status, body);
+    return classifyAnswer (answer->connected, answer->status, answer->body);
 }
 
 void Api::shutdown()
@@ -231,8 +227,8 @@ void Api::shutdown()
     {
         const std::lock_guard<std::mutex> lock (openRequestsLock);
 
-        for (auto* stream : openRequests)
-            stream->cancel();
+        for (auto* exchange : openRequests)
+            exchange->stop();
     }
 
     pool.removeAllJobs (true, shutdownWaitMs);

@@ -34,6 +34,8 @@ juce::String defaultApiBaseAddress();
 
 /** The program's only client of the vendor's server: JSON over HTTPS with a bearer token, run on
     three worker threads, every result delivered on the message thread. */
+class RequestExchange;
+
 class Api
 {
 public:
@@ -97,7 +99,7 @@ private:
     std::atomic<bool> stopping { false };
 
     std::mutex openRequestsLock;
-    std::vector<juce::WebInputStream*> openRequests;
+    std::vector<RequestExchange*> openRequests;
 
     juce::ThreadPool pool { 3 };
 

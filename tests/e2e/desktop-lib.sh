@@ -42,9 +42,9 @@ e2e_init() {
     WINEPREFIX=$ORLVANE_WINEPREFIX wineserver -w
     touch "$ORLVANE_WINEPREFIX/.orlvane-e2e"
   fi
-  # the prefix's display, started by a first program
-  "$WINE_RUN" --private-display cmd /c exit >/dev/null 2>&1
-  read -r DISPLAY _ <"$ORLVANE_WINEPREFIX.display" || e2e_fail "the prefix has no display"
+  # the prefix's display, which every program of the prefix gets (wine-run.sh starts it when
+  # needed and owns it only while its X server holds the display's lock)
+  DISPLAY=$("$WINE_RUN" --display) || e2e_fail "the prefix has no display"
   export DISPLAY
 
   DATA_ROOT="C:\\orlvane-tests\\e2e-$E2E_NAME"
@@ -85,12 +85,14 @@ e2e_instance_name() {
   echo "Orlvane Audio Manager $(printf '%s' "$lower" | sha256sum | cut -c1-16)"
 }
 
-# app_start [ARGS...]: the program in the background; APP_PID, and APP_EXIT_FILE gets its code
+# app_start [ARGS...]: the program in the background; APP_PID, APP_EXIT_FILE gets its code and
+# APP_ERRORS what it (and Wine for it) wrote to stderr
 app_start() {
   APP_EXIT_FILE=$(mktemp)
   rm -f "$APP_EXIT_FILE"
+  APP_ERRORS="$SHOTS/stderr-$((E2E_STEP + 1)).txt"
   (
-    ORLVANE_DATA_ROOT="$DATA_ROOT" "$WINE_RUN" --private-display "$EXE" "$@" >/dev/null 2>&1
+    ORLVANE_DATA_ROOT="$DATA_ROOT" "$WINE_RUN" --private-display "$EXE" "$@" >/dev/null 2>"$APP_ERRORS"
     echo $? >"$APP_EXIT_FILE.tmp" && mv "$APP_EXIT_FILE.tmp" "$APP_EXIT_FILE"
   ) &
   APP_PID=$!
@@ -211,11 +213,15 @@ menu_window() {
   done | head -n 1
 }
 
+# looked for anew at each try (a "$(menu_window)" in wait_until's arguments is read only once,
+# right after the click, when a busy machine has not drawn the menu yet)
+menu_open() { [ -n "$(menu_window)" ]; }
+
 # tray_menu_choose N: right-click on the tray icon and click the menu's item N (1 open, 2 check
 # for updates, 3 quit; the separator lies between 2 and 3)
 tray_menu_choose() {
   tray_icon_click 3
-  wait_until 5 test -n "$(menu_window)" || e2e_fail "the tray menu did not open"
+  wait_until 5 menu_open || e2e_fail "the tray menu did not open"
   local id
   id=$(menu_window)
   eval "$(xdotool getwindowgeometry --shell "$id" | sed -n 's/^X=/MX=/p; s/^Y=/MY=/p; s/^WIDTH=/MW=/p; s/^HEIGHT=/MH=/p')"
@@ -232,6 +238,16 @@ tray_menu_choose() {
   xdotool click 1
 }
 
+# app_check_end WHAT: after the program ended, no crash, assertion or leak in its stderr and
+# no error notice in manager.log
+app_check_end() {
+  if grep -Eiq 'leak|assert|unhandled|exception|page fault|backtrace' "$APP_ERRORS"; then
+    e2e_fail "$1: the program's stderr says: $(grep -Ei 'leak|assert|unhandled|exception|page fault|backtrace' "$APP_ERRORS" | head -n 5)"
+  fi
+  ! grep -Eiq 'leak|assert|by force' "$LOG_FILE" || e2e_fail "$1: manager.log says: $(grep -Ei 'leak|assert|by force' "$LOG_FILE" | head -n 5)"
+  ! grep -q "^! " "$LOG_FILE" || e2e_fail "$1: the log has error notices: $(grep '^! ' "$LOG_FILE")"
+}
+
 settings_value() {
   grep -o "\"$1\": *[a-z\"0-9]*" "$SETTINGS_FILE" 2>/dev/null | sed 's/^[^:]*: *//'
 }
@@ -239,6 +255,32 @@ settings_value() {
 run_value() {
   WINEPREFIX=$ORLVANE_WINEPREFIX wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v 'Orlvane Audio Manager' 2>/dev/null | tr -d '\r' | grep -i 'REG_SZ'
 }
+
+# sign_in EMAIL: types the address into the sign-in form, reads the code from the server's outbox
+# (SERVER_STATE) and types it
+sign_in() {
+  local outbox="$SERVER_STATE/data/outbox.log" code
+  # the e-mail field: the form is centred in the right part of the 1240 x 820 window
+  click_at 952 411
+  sleep 0.5
+  xdotool type --delay 40 "$1"
+  xdotool key Return
+  wait_until 20 grep -q "$1" "$outbox" 2>/dev/null || e2e_fail "no code reached the outbox for $1"
+  code=$(grep "$1" "$outbox" | tail -n 1 | grep -o '[0-9]\{6\}' | tail -n 1)
+  [ -n "$code" ] || e2e_fail "no six-digit code in the outbox line: $(grep "$1" "$outbox" | tail -n 1)"
+  sleep 1
+  e2e_shot "code-step"
+  xdotool type --delay 60 "$code"
+}
+
+# The sidebar's items (signed in): 0 Library, 1 Updates, 2 Account, 3 Settings, each 44 high,
+# 48 apart from y 118, 16 in and 216 wide; the selected one has a 3 x 20 accent bar 12 down
+page_selected() {
+  client_origin
+  python3 "$e2e_here/screen.py" find f28c38 $((CX + 16)) $((CY + 118 + 48 * $1 + 14)) 3 16 16 >/dev/null
+}
+library_shown() { page_selected 0; }
+click_page() { click_at 100 $((118 + 48 * $1 + 22)); }
 
 # the reference server of the tests (tests/e2e/CMakeLists.txt starts it on the program's port)
 server_requests() {

@@ -12,8 +12,7 @@ if [ ! -f "$ORLVANE_WINEPREFIX/.orlvane-144dpi" ]; then
   WINEPREFIX=$ORLVANE_WINEPREFIX wineserver -k
   WINEPREFIX=$ORLVANE_WINEPREFIX wineserver -w
   touch "$ORLVANE_WINEPREFIX/.orlvane-144dpi"
-  "$WINE_RUN" --private-display cmd /c exit >/dev/null 2>&1
-  read -r DISPLAY _ <"$ORLVANE_WINEPREFIX.display" || e2e_fail "the prefix has no display"
+  DISPLAY=$("$WINE_RUN" --display) || e2e_fail "the prefix has no display"
 fi
 
 # Wine scales its own frame as well; the content is what JUCE laid out (a window may be mapped

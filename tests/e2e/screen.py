@@ -7,6 +7,9 @@
                                          within TOL (default 12) per channel of the colour,
                                          printed as "X Y"; exit 1 when there is none
   screen.py count RRGGBB X Y W H [TOL]   how many points of the area have that colour
+  screen.py span X Y W H MIN-LUMA        the first and the last column of the area holding a
+                                         point at least that bright (0-255; text on a dark
+                                         ground), printed as "FIRST LAST"; exit 1 when none
 """
 import struct
 import subprocess
@@ -71,6 +74,11 @@ def near(a, b, tol):
     return all(abs(p - q) <= tol for p, q in zip(a, b))
 
 
+def luma(rgb):
+    r, g, b = rgb
+    return (299 * r + 587 * g + 114 * b) // 1000
+
+
 def colour(text):
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
 
@@ -87,6 +95,14 @@ def main(args):
         values = [int(v) for v in args[1:]]
         for x, y in zip(values[::2], values[1::2]):
             print("%02x%02x%02x" % screen.rgb(x, y))
+        return 0
+    if args[0] == "span":
+        x, y, w, h, least = (int(v) for v in args[1:6])
+        columns = [xx for xx in range(x, x + w)
+                   if any(luma(screen.rgb(xx, yy)) >= least for yy in range(y, y + h))]
+        if not columns:
+            return 1
+        print(columns[0], columns[-1])
         return 0
     if args[0] in ("find", "count"):
         target = colour(args[1])

@@ -6,6 +6,10 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 port_busy() { (exec 3<>/dev/tcp/127.0.0.1/8443) 2>/dev/null; }
 
+# a server this state folder still has (ctest --repeat starts the fixture again before its
+# cleanup, a run that was stopped leaves one) holds the port itself: it goes first
+bash "$here/../../tools/vendor-server/server-ctl.sh" stop "$1"
+
 for _ in $(seq 1 450); do
   port_busy || exec bash "$here/../../tools/vendor-server/server-ctl.sh" start "$@" --port 8443
   sleep 2

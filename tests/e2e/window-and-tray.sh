@@ -17,6 +17,8 @@
 #  6. "Check for updates" while signed out opens the window and sends nothing to the server
 #  7. "Quit" in the tray menu ends the program with 0 within 5 s, its tray icon gone
 #  8. with start with the system off, closing the window ends the program and the Run value goes
+#  9. signed in, on the Settings page and at another size: closed to the tray, a later process
+#     brings the same window back, on that page and at that size
 source "$(dirname "$0")/desktop-lib.sh"
 e2e_init window-and-tray "$1" "$2"
 HELPER=$3
@@ -171,4 +173,37 @@ code=$(app_wait_exit 10)
 [ "$code" = 0 ] || e2e_fail "closing with start with the system off gave '$code'"
 e2e_shot "closed-and-ended"
 [ "$before_settings" = "$(cat "$SETTINGS_FILE")" ] || e2e_fail "closing with start with the system off changed settings.json"
+
+e2e_note "9. a later start brings back the same page and size"
+rm -f "$SETTINGS_FILE"
+app_start
+wait_until 30 window_mapped || e2e_fail "the window did not appear"
+sleep 1
+sign_in "e2e-tray-$(date +%s)@example.com"
+wait_until 30 library_shown || e2e_fail "the library did not appear after signing in"
+click_page 3
+wait_until 10 page_selected 3 || e2e_fail "a click on Settings in the sidebar did not show that page"
+window_geometry
+xdotool mousemove $((WX + WW - 2)) $((WY + WH - 2)) mousedown 1 mousemove $((WX + WW - 82)) $((WY + WH - 52)) mouseup 1
+sleep 1
+e2e_shot "settings-page"
+window_geometry
+page_w=$WW page_h=$WH
+[ "$page_w" -lt $((content_width + 2 * frame_side)) ] || e2e_fail "the window did not take the smaller size ($page_w x $page_h)"
+click_close_button
+wait_until 10 window_hidden || e2e_fail "the window did not hide"
+code=$(app_run_second)
+[ "$code" = 0 ] || e2e_fail "a later start ended with $code"
+wait_until 10 window_mapped || e2e_fail "a later start did not bring the window back"
+sleep 0.5
+e2e_shot "second-start-same-page"
+page_selected 3 || e2e_fail "the window came back on another page than Settings"
+! page_selected 0 || e2e_fail "the window came back on the Library page"
+window_geometry
+[ "$WW" = "$page_w" ] && [ "$WH" = "$page_h" ] || e2e_fail "the window came back at $WW x $WH, not $page_w x $page_h"
+[ "$(program_processes)" = 1 ] || e2e_fail "$(program_processes) programs run in the prefix"
+tray_menu_choose 3
+code=$(app_wait_exit 5)
+[ "$code" = 0 ] || e2e_fail "quitting through the tray menu gave '$code' within 5 s"
+app_check_end "quitting signed in"
 echo "window-and-tray: all steps passed"

@@ -1,5 +1,6 @@
 #include "kit/LookAndFeel.h"
 #include "kit/Fonts.h"
+#include "l10n/Translations.h"
 
 #include <gtest/gtest.h>
 
@@ -90,5 +91,80 @@ TEST (LookAndFeelFonts, DefaultFontsAreInterMedium)
     EXPECT_NE (lookAndFeel.getTypefaceForFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, 0)),
                orlvane::ui::interTypeface (500));
     EXPECT_EQ (lookAndFeel.getPopupMenuFont().getTypefacePtr(), orlvane::ui::interTypeface (500));
+}
+
+// A popup menu is as wide as its widest item's ideal width, with the border on both sides, and
+// every item of the column gets that width (JUCE's PopupMenu). Each item is drawn at that width
+// and at a far larger one: when the text fits, the two look the same up to the item's edge;
+// when it is cut short (an ellipsis), they do not.
+class PopupMenuItems : public ::testing::Test
+{
+protected:
+    void TearDown() override { dorva::setLanguage ("en"); }
+
+    int columnWidth (const juce::StringArray& texts)
+    {
+        const juce::PopupMenu::Options options;
+        auto width = options.getStandardItemHeight();
+
+        for (const auto& text : texts)
+        {
+            int w = 0, h = 0;
+            lookAndFeel.getIdealPopupMenuItemSizeWithOptions (text, false, options.getStandardItemHeight(), w, h, options);
+            width = juce::jmax (width, w);
+            height = h;
+        }
+
+        return width + 2 * lookAndFeel.getPopupMenuBorderSizeWithOptions (options);
+    }
+
+    juce::Image drawItem (const juce::String& text, int width, int imageWidth)
+    {
+        juce::Image image (juce::Image::RGB, imageWidth, height, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawPopupMenuItem (g, { 0, 0, width, height }, false, true, false, false, false, text, {}, nullptr, nullptr);
+        return image;
+    }
+
+    bool looksTheSame (const juce::Image& a, const juce::Image& b, int width)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < width; ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    orlvane::ui::LookAndFeel lookAndFeel;
+    int height = 0;
+};
+
+TEST_F (PopupMenuItems, EveryTrayMenuTextFitsTheWidthTheMenuGivesIt)
+{
+    for (const auto* language : { "en", "pl" })
+    {
+        dorva::setLanguage (language);
+        const juce::StringArray texts { dorva::tr ("Open Orlvane Audio Manager"),
+                                        dorva::tr ("Check for updates"),
+                                        dorva::tr ("Quit Orlvane Audio Manager") };
+        const auto width = columnWidth (texts);
+        ASSERT_GT (height, 0);
+
+        for (const auto& text : texts)
+        {
+            const auto given = drawItem (text, width, width + 400);
+            const auto unlimited = drawItem (text, width + 400, width + 400);
+            EXPECT_TRUE (looksTheSame (given, unlimited, width)) << language << ": \"" << text << "\" is cut short in a menu " << width << " wide";
+        }
+    }
+}
+
+TEST_F (PopupMenuItems, AnItemNarrowerThanItsTextIsCutShort)
+{
+    // the comparison above sees a cut: the longest text in half its width
+    const juce::String text ("Quit Orlvane Audio Manager");
+    const auto width = columnWidth ({ text }) / 2;
+    EXPECT_FALSE (looksTheSame (drawItem (text, width, width + 400), drawItem (text, width + 400, width + 400), width));
 }
 } // namespace

@@ -85,10 +85,12 @@ case "$command" in
       *" --installers "*) ;;
       *) sample_installer_args "$root" --test-products ;;
     esac
-    server_command=("$server" --data "$state/data" --demo --test-mode "${installer_args[@]}" "$@")
+    # a free port unless the caller names one: the caller's arguments come after, and the last
+    # --port counts (resume adds the port this start got)
+    server_command=("$server" --data "$state/data" --demo --test-mode --port 0 "${installer_args[@]}" "$@")
     printf '%q ' "${server_command[@]}" >"$state/command"
     : >"$state/server.log"
-    launch "$state" "${server_command[@]}" --port 0
+    launch "$state" "${server_command[@]}"
     exit $?
     ;;
   kill)
