@@ -74,8 +74,8 @@ bench_wine_pid() {
   local name=$1 pid
   for pid in $(pgrep -f "$name"); do
     [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" != "$(command -v bash)" ] || continue
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "^[^ ]*$name" && { echo "$pid"; return 0; }
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -q "^[^ ]*$name" && { echo "$pid"; return 0; }
   done
   return 1
 }
@@ -84,7 +84,7 @@ bench_wine_pid() {
 bench_wineserver_pid() {
   local pid
   for pid in $(pgrep -x 'wineserver(64)?'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$pid"; return 0; }
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$pid"; return 0; }
   done
   return 1
 }
@@ -93,8 +93,8 @@ bench_helper_pids() {
   local pid
   for pid in $(pgrep -f '\.exe'); do
     [ "$pid" != "${1:-}" ] || continue
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qi 'OrlvaneAudioManager\.exe\|BareWindow\.exe' && continue
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qi 'OrlvaneAudioManager\.exe\|BareWindow\.exe' && continue
     echo "$pid"
   done
 }
@@ -133,11 +133,12 @@ bench_wait_paint() {
 # bench_end: ends the program started last, as a user does (the program through its tray menu,
 # the bare window through its close button), and waits for its process
 bench_end() {
-  if [ "$(tr '\0' ' ' <"/proc/$PROGRAM_PID/cmdline" 2>/dev/null)" = "" ]; then
+  if [ "$(tr '\0' ' ' 2>/dev/null <"/proc/$PROGRAM_PID/cmdline")" = "" ]; then
     return 0
   fi
   if tr '\0' ' ' <"/proc/$PROGRAM_PID/cmdline" | grep -q 'OrlvaneAudioManager\.exe'; then
-    tray_menu_choose 3 >/dev/null
+    # (a menu that did not open on a busy machine: the process is ended below)
+    (tray_menu_choose 3) >/dev/null 2>&1
   else
     local id
     id=$(xdotool search --name '^Bare JUCE window$' 2>/dev/null | head -n 1)

@@ -18,7 +18,7 @@ ticks=$(getconf CLK_TCK)
 snapshot() {
   local s=0 c=0 pid v n
   for pid in "$@"; do
-    [ -d "/proc/$pid" ] || continue
+    [ -n "$pid" ] && [ -d "/proc/$pid" ] || continue
     read -r v n < <(proc_switches "$pid")
     s=$((s + v + n))
     c=$((c + $(proc_cpu_ticks "$pid" 2>/dev/null || echo 0)))

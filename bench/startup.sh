@@ -39,4 +39,7 @@ echo
 echo "medians of $runs runs, process creation to first paint (from the host's start of wine in brackets)"
 printf '  %-46s %8.1f ms (%.1f)\n' "bare JUCE window, first paint" "$(of bare 2)" "$(of bare 3)"
 printf '  %-46s %8.1f ms (%.1f)\n' "program, first painted library (cached, offline)" "$(of program 2)" "$(of program 3)"
-printf '  program / bare window: %s (%s from the host); goal <= 1.5\n' "$(ratio_of "$(of program 2)" "$(of bare 2)")" "$(ratio_of "$(of program 3)" "$(of bare 3)")"
+# each run's ratio of the two starts side by side, so that a slower phase of the machine falls on both
+ratios() { paste <(grep "^program " "$results" | awk '{print $2}') <(grep "^bare " "$results" | awk '{print $2}') | awk '{printf "%.2f\n", $1 / $2}'; }
+printf '  program / bare window: %s of the medians (%s from the host); median of the runs'"'"' ratios %s [%s]; goal <= 1.5\n' \
+  "$(ratio_of "$(of program 2)" "$(of bare 2)")" "$(ratio_of "$(of program 3)" "$(of bare 3)")" "$(ratios | median)" "$(ratios | sort -g | sed -n '1p;$p' | paste -sd-)"
