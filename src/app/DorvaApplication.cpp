@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/CommandLine.h"
+#include "app/PaintReport.h"
 #include "app/SecondStart.h"
 #include "install/InstallerRunner.h"
 #include "install/SystemIntegration.h"
@@ -90,7 +91,9 @@ void DorvaApplication::initialise (const juce::String&)
 
     dorva::setLaunchAtLogin (model->getSettings().launchAtLogin);
 
-    window = std::make_unique<DorvaWindow> (*model, std::make_unique<dorva::ui::MainComponent> (*model));
+    auto content = std::make_unique<dorva::ui::MainComponent> (*model);
+    watchFirstPaint (*content);
+    window = std::make_unique<DorvaWindow> (*model, std::move (content));
     tray = std::make_unique<DorvaTray> (*model);
     tray->onOpen = [this]
     { showWindow(); };
@@ -142,6 +145,25 @@ void DorvaApplication::anotherInstanceStarted (const juce::String& commandLineTe
 
     if (action.link.isNotEmpty())
         model->handleLink (action.link);
+}
+
+void DorvaApplication::watchFirstPaint (dorva::ui::MainComponent& content)
+{
+    const auto report = dorva::paintReportFile();
+
+    if (report == juce::File())
+        return;
+
+    // the first paint that shows cards: the library as a user first sees it
+    auto& library = content.getLibraryPage();
+    library.onPainted = [report, &library, done = false]() mutable
+    {
+        if (! done && ! library.getCards().empty())
+        {
+            done = true;
+            dorva::reportPaint (report, "library");
+        }
+    };
 }
 
 void DorvaApplication::showWindow()

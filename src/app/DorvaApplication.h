@@ -5,6 +5,7 @@
 #include "kit/LookAndFeel.h"
 #include "model/Dorva.h"
 #include "platform/SingleInstance.h"
+#include "ui/MainComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,6 +33,8 @@ private:
     /** True when this process goes on as the desktop program; false when it handed its command
         line to the program already running (the one of the same data folders) and is to end. */
     bool becomeSingleInstance (const juce::File& dataRoot);
+    /** Tells a measuring run (ORLVANE_PAINT_REPORT) when the library is first painted. */
+    void watchFirstPaint (dorva::ui::MainComponent& content);
 
     orlvane::ui::LookAndFeel lookAndFeel;
     std::unique_ptr<juce::FileLogger> logger;

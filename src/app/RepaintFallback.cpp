@@ -9,12 +9,12 @@ constexpr juce::uint32 silentBlankMs = 100;
 RepaintFallback::RepaintFallback (juce::Component& w)
     : window (w)
 {
-    startTimer (tickMs);
+    ticks.start (tickMs);
 }
 
 RepaintFallback::~RepaintFallback()
 {
-    stopTimer();
+    ticks.stop();
     detach();
 }
 
@@ -32,7 +32,7 @@ void RepaintFallback::onVBlank()
     lastBlank = juce::Time::getMillisecondCounter();
 }
 
-void RepaintFallback::timerCallback()
+void RepaintFallback::tick()
 {
     auto* peer = window.getPeer();
 

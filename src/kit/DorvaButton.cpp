@@ -48,10 +48,7 @@ DorvaButton::DorvaButton (const juce::String& buttonText, int kindToUse, int ico
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-DorvaButton::~DorvaButton()
-{
-    stopTimer();
-}
+DorvaButton::~DorvaButton() = default;
 
 void DorvaButton::setKind (int newKind)
 {
@@ -84,9 +81,9 @@ void DorvaButton::setBusy (bool shouldBeBusy)
     busy = shouldBeBusy;
 
     if (busy)
-        startTimerHz (60);
+        turn.start (1000 / 60);
     else
-        stopTimer();
+        turn.stop();
 
     repaint();
 }
@@ -120,11 +117,6 @@ int DorvaButton::getIdealWidth() const
     return (int) std::ceil (textFont().getStringWidthFloat (getButtonText())
                             + (compact ? 28.0f : 40.0f)
                             + (hasIcon ? 24.0f : 0.0f));
-}
-
-void DorvaButton::timerCallback()
-{
-    repaint();
 }
 
 void DorvaButton::paintBody (juce::Graphics& g, juce::Rectangle<float> inner, bool hover, bool pressed, juce::Colour& textColour)

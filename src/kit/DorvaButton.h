@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/KeyedButton.h"
+#include "kit/ShowingTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +12,7 @@ namespace orlvane::ui
     progress fill behind the text. Clicks arrive through onClick; Return and Space click it from
     the keyboard. Screen readers see a button (a link for the link kind) named by its text, with
     the progress as its value while the fill is shown. */
-class DorvaButton : public KeyedButton, private juce::Timer
+class DorvaButton : public KeyedButton
 {
 public:
     enum Kind
@@ -32,9 +33,12 @@ public:
     void setIcon (int newIconId);
     int getIcon() const noexcept { return iconId; }
 
-    /** Swaps the icon for a turning arc, repainting 60 times a second while busy. */
+    /** Swaps the icon for a turning arc, repainting 60 times a second while busy and on the
+        screen. */
     void setBusy (bool shouldBeBusy);
     bool isBusy() const noexcept { return busy; }
+    /** Whether the arc repaints itself now. */
+    bool isTurning() const noexcept { return turn.isTicking(); }
 
     /** A fraction from 0 to 1 fills the pill from the left; a negative value hides the fill.
         Changes of 0.001 or less are ignored, so a stream of download updates costs no repaints. */
@@ -51,7 +55,6 @@ protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
-    void timerCallback() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     juce::Font textFont() const;
@@ -61,6 +64,8 @@ private:
     int iconId = 0;
     double progress = -1.0;
     bool busy = false;
+    ShowingTimer turn { *this, [this]
+                        { repaint(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DorvaButton)
 };

@@ -16,10 +16,7 @@ IconButton::IconButton (int iconToUse, const juce::String& tooltip)
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-IconButton::~IconButton()
-{
-    spin.stopTimer();
-}
+IconButton::~IconButton() = default;
 
 void IconButton::setIcon (int newIconId)
 {
@@ -38,9 +35,9 @@ void IconButton::setSpinning (bool shouldSpin)
     spinning = shouldSpin;
 
     if (spinning)
-        spin.startTimerHz (60);
+        spin.start (1000 / 60);
     else
-        spin.stopTimer();
+        spin.stop();
 
     repaint();
 }

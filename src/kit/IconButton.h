@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/KeyedButton.h"
+#include "kit/ShowingTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,20 +21,8 @@ public:
 
     void setSpinning (bool shouldSpin);
     bool isSpinning() const noexcept { return spinning; }
-
-    /** Repaints its button 60 times a second while it spins. */
-    class Spin : public juce::Timer
-    {
-    public:
-        explicit Spin (IconButton& b)
-            : button (&b)
-        {
-        }
-        void timerCallback() override { button->repaint(); }
-
-    private:
-        IconButton* button;
-    };
+    /** Whether the icon repaints itself now: 60 times a second while spinning and on the screen. */
+    bool isTurning() const noexcept { return spin.isTicking(); }
 
 protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
@@ -43,7 +32,8 @@ private:
 
     int iconId = 0;
     bool spinning = false;
-    Spin spin { *this };
+    ShowingTimer spin { *this, [this]
+                        { repaint(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };

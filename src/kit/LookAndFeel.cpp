@@ -1,5 +1,6 @@
 #include "kit/LookAndFeel.h"
 
+#include "kit/Caret.h"
 #include "kit/Fonts.h"
 #include "kit/Palette.h"
 
@@ -101,6 +102,11 @@ juce::Typeface::Ptr LookAndFeel::getTypefaceForFont (const juce::Font& f)
 }
 
 //==============================================================================
+juce::CaretComponent* LookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new Caret (keyFocusOwner);
+}
+
 void LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));

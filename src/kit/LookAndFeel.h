@@ -19,6 +19,8 @@ public:
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    /** A caret that blinks only while its field has the focus and is on the screen. */
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;

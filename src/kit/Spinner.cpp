@@ -9,18 +9,10 @@ namespace orlvane::ui
 Spinner::Spinner()
 {
     setInterceptsMouseClicks (false, false);
-    startTimerHz (60);
+    turn.start (1000 / 60);
 }
 
-Spinner::~Spinner()
-{
-    stopTimer();
-}
-
-void Spinner::timerCallback()
-{
-    repaint();
-}
+Spinner::~Spinner() = default;
 
 void Spinner::paint (juce::Graphics& g)
 {

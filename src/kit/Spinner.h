@@ -1,13 +1,15 @@
 #pragma once
 
+#include "kit/ShowingTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orlvane::ui
 {
 
-/** A turning accent arc. It repaints 60 times a second for as long as it exists, so owners hide
-    or remove it when nothing is loading; clicks pass through to what lies below. */
-class Spinner : public juce::Component, private juce::Timer
+/** A turning accent arc. It repaints 60 times a second while it is on the screen (a hidden
+    spinner, or one in a hidden window, costs nothing); clicks pass through to what lies below. */
+class Spinner : public juce::Component
 {
 public:
     Spinner();
@@ -15,8 +17,12 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** Whether it repaints itself now (only while it is on the screen). */
+    bool isTurning() const noexcept { return turn.isTicking(); }
+
 private:
-    void timerCallback() override;
+    ShowingTimer turn { *this, [this]
+                        { repaint(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Spinner)
 };

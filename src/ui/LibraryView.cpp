@@ -365,12 +365,15 @@ void LibraryView::paintBody (juce::Graphics& g, float top)
 
 void LibraryView::paintOverChildren (juce::Graphics& g)
 {
-    if (! search.isVisible())
-        return;
+    if (search.isVisible())
+    {
+        const auto b = search.getBounds().toFloat();
+        const auto focused = search.hasKeyboardFocus (true);
+        orlvane::ui::drawIcon (g, 18, { b.getX() + 13.0f, b.getCentreY() - 8.5f, 17.0f, 17.0f }, focused ? Palette::accent : Palette::textMuted, 1.6f);
+    }
 
-    const auto b = search.getBounds().toFloat();
-    const auto focused = search.hasKeyboardFocus (true);
-    orlvane::ui::drawIcon (g, 18, { b.getX() + 13.0f, b.getCentreY() - 8.5f, 17.0f, 17.0f }, focused ? Palette::accent : Palette::textMuted, 1.6f);
+    if (onPainted != nullptr)
+        onPainted();
 }
 
 //==============================================================================

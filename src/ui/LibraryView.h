@@ -64,6 +64,10 @@ public:
     /** Reads the model again: shown products, cards, buttons, layout. */
     void update();
 
+    /** Called at the end of every paint of the view, its cards included (a measuring run of the
+        program hears of its first library on the screen through it). */
+    std::function<void()> onPainted;
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;

@@ -18,4 +18,37 @@ bool isProcessElevated()
 
     return ok && size == sizeof (elevation) && elevation.TokenIsElevated != 0;
 }
+
+namespace
+{
+    // 100 ns units since 1601-01-01
+    ULONGLONG ticksOf (const FILETIME& t)
+    {
+        return ((ULONGLONG) t.dwHighDateTime << 32) | t.dwLowDateTime;
+    }
+
+    ULONGLONG ticksNow()
+    {
+        FILETIME now {};
+        GetSystemTimePreciseAsFileTime (&now);
+        return ticksOf (now);
+    }
+
+    constexpr ULONGLONG ticksTo1970 = 116444736000000000ULL;
+} // namespace
+
+double millisecondsSinceProcessStart()
+{
+    FILETIME created {}, exited {}, kernel {}, user {};
+
+    if (! GetProcessTimes (GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return -1.0;
+
+    return (double) ((LONGLONG) ticksNow() - (LONGLONG) ticksOf (created)) / 10000.0;
+}
+
+double unixMillisecondsNow()
+{
+    return (double) (ticksNow() - ticksTo1970) / 10000.0;
+}
 } // namespace dorva::platform
