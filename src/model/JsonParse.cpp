@@ -18,6 +18,79 @@ namespace
 
         return *p >= '0' && *p <= '9';
     }
+
+    /** The value of the four hex digits at p, or -1. */
+    int hexUnit (juce::String::CharPointerType p)
+    {
+        int value = 0;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto digit = juce::CharacterFunctions::getHexDigitValue (p.getAndAdvance());
+
+            if (digit < 0)
+                return -1;
+
+            value = (value << 4) | digit;
+        }
+
+        return value;
+    }
+
+    bool isHighHalf (int unit) { return unit >= 0xd800 && unit <= 0xdbff; }
+    bool isLowHalf (int unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
+
+    /** The text with every escaped pair of UTF-16 halves ("\ud83c\udfb9", as JUCE's own writer
+        puts a character beyond U+FFFF) written as the one character it stands for, and a half
+        without its partner as U+FFFD: JUCE's parser reads each half as a character of its own,
+        which no text can hold. Escapes are stepped over whole, so "\\ud83c" stays as it is. */
+    juce::String withJoinedHalves (const juce::String& text)
+    {
+        if (! text.containsIgnoreCase ("\\ud"))
+            return text;
+
+        juce::MemoryOutputStream out ((size_t) text.getNumBytesAsUTF8());
+
+        for (auto p = text.getCharPointer();;)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c == 0)
+                break;
+
+            if (c != '\\' || *p != 'u')
+            {
+                out.appendUTF8Char (c);
+
+                if (c == '\\' && ! p.isEmpty())
+                    out.appendUTF8Char (p.getAndAdvance());
+
+                continue;
+            }
+
+            const auto unit = hexUnit (p + 1);
+
+            if (unit < 0xd800 || unit > 0xdfff)
+            {
+                out.appendUTF8Char (c);
+                continue;
+            }
+
+            p += 5;
+
+            if (const auto low = (*p == '\\' && p[1] == 'u') ? hexUnit (p + 2) : -1; isHighHalf (unit) && isLowHalf (low))
+            {
+                out.appendUTF8Char ((juce::juce_wchar) (0x10000 + ((unit - 0xd800) << 10) + (low - 0xdc00)));
+                p += 6;
+            }
+            else
+            {
+                out << "\\ufffd";
+            }
+        }
+
+        return out.toUTF8();
+    }
 } // namespace
 
 int jsonNestingDepth (const juce::String& text)
@@ -63,6 +136,6 @@ juce::var parseJson (const juce::String& text)
     if (depth < 0 || depth > maxJsonDepth)
         return {};
 
-    return juce::JSON::parse (text);
+    return juce::JSON::parse (withJoinedHalves (text));
 }
 } // namespace dorva

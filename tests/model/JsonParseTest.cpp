@@ -109,4 +109,39 @@ TEST (JsonParse, EveryReaderTakesHostileNestingAsDamagedInput)
     EXPECT_EQ (answer.error, "bad_answer");
     EXPECT_EQ (answer.message, "HTTP 200");
 }
+// JUCE's writer escapes a character beyond U+FFFF as a pair of "\u" halves, and its parser took
+// each half as a character of its own: a folder such as "D:\Sounds 🎹" came back from
+// settings.json (or the job file, or a server's answer) as two broken halves
+TEST (JsonParse, EscapedPairsOfHalvesAreOneCharacter)
+{
+    const auto folder = juce::String::fromUTF8 ("D:\\Sounds \xf0\x9f\x8e\xb9");
+    const auto replacement = juce::String::charToString (0xfffd);
+
+    const struct
+    {
+        const char* json;
+        juce::String expected;
+    } cases[] = {
+        { R"(["\ud83c\udfb9"])", juce::String::charToString (0x1f3b9) },
+        { R"(["\uD83C\uDFB9 and \u00e9"])", juce::String::charToString (0x1f3b9) + " and " + juce::String::charToString (0xe9) },
+        { R"(["\\ud83c"])", "\\ud83c" },
+        { R"(["\\\ud83c\udfb9"])", "\\" + juce::String::charToString (0x1f3b9) },
+        { R"(["\ud83c"])", replacement },
+        { R"(["\udfb9\ud83c"])", replacement + replacement },
+        { R"(["\ud83c\u0041"])", replacement + "A" },
+        { R"(["\ud83cx"])", replacement + "x" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parseJson (c.json)[0].toString(), c.expected) << c.json;
+
+    Settings settings;
+    settings.orlvaneFolder = folder;
+    EXPECT_EQ (parseSettings (settingsJson (settings)).orlvaneFolder, folder);
+
+    InstalledHashes hashes { { folder, folder } };
+    InstalledHashes again;
+    readInstalledByDorva (again, installedByDorvaJson (hashes));
+    EXPECT_EQ (again, hashes);
+}
 } // namespace dorva
