@@ -21,6 +21,8 @@
 #   --corpus DIR   kept corpora, DIR/NAME, with findings in DIR/NAME-artifacts and the output
 #                  of the last run in DIR/NAME.K.log, K the worker (default
 #                  build/linux-asan/fuzz-corpus)
+#   --summary      run nothing: table the logs the last runs left in the corpus folder (runs of
+#                  single fuzzers started one after another, for instance)
 #   FUZZER...      only these (default: every fuzzer ctest knows in the build)
 #
 # Exits 1 when a fuzzer found a crash, a leak, a time-out or an out-of-memory input in this run;
@@ -35,6 +37,7 @@ parallel=2
 workers=1
 corpus=$root/build/linux-asan/fuzz-corpus
 only=()
+summary=0
 
 usage() {
   sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -49,6 +52,7 @@ while [ $# -gt 0 ]; do
     --workers) workers=${2:?}; shift 2 ;;
     --corpus) corpus=${2:?}; shift 2 ;;
     --build) build_dir=${2:?}; shift 2 ;;
+    --summary) summary=1; shift ;;
     -h|--help) usage ;;
     -*) usage ;;
     *) only+=("$1"); shift ;;
@@ -61,11 +65,13 @@ case "$runs$seconds$parallel$workers" in *[!0-9]*) usage ;; esac
 
 if [ -z "$build_dir" ]; then
   build_dir=$root/build/linux-asan-long
-  cmake --preset linux-asan -S "$root" -B "$build_dir" -DORLVANE_JUCE_ASSERTIONS=OFF \
-    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" >/dev/null
-  fuzzers=$(ctest --test-dir "$build_dir" -N | sed -n 's/^ *Test *#[0-9]*: \(.*_fuzz\)$/\1/p')
-  # shellcheck disable=SC2086
-  cmake --build "$build_dir" --parallel "$parallel" --target ${only[*]:-$fuzzers} >/dev/null
+  if [ "$summary" = 0 ]; then
+    cmake --preset linux-asan -S "$root" -B "$build_dir" -DORLVANE_JUCE_ASSERTIONS=OFF \
+      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" >/dev/null
+    fuzzers=$(ctest --test-dir "$build_dir" -N | sed -n 's/^ *Test *#[0-9]*: \(.*_fuzz\)$/\1/p')
+    # shellcheck disable=SC2086
+    cmake --build "$build_dir" --parallel "$parallel" --target ${only[*]:-$fuzzers} >/dev/null
+  fi
 fi
 build=$build_dir/tests/fuzz
 
@@ -96,20 +102,22 @@ run_one() {
 
 mkdir -p "$corpus"
 stamp=$corpus/.last-run
-touch "$stamp"
-echo "fuzzing ${#only[@]} programs, $([ "$seconds" -gt 0 ] && echo "$seconds s per worker" || echo "$runs runs each"), $workers worker(s) each, $parallel process(es) at a time; corpora in $corpus"
 start=$(date +%s)
-for name in "${only[@]}"; do
-  [ -x "$build/$name" ] || { echo "no fuzzer $build/$name" >&2; exit 2; }
-  mkdir -p "$corpus/$name" "$corpus/$name-artifacts"
-  rm -f "$corpus/$name".*.log
-  for worker in $(seq 1 "$workers"); do
-    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
-    echo "  started $name ($worker of $workers) at $(date +%T)"
-    run_one "$name" "$worker" &
+if [ "$summary" = 0 ]; then
+  touch "$stamp"
+  echo "fuzzing ${#only[@]} programs, $([ "$seconds" -gt 0 ] && echo "$seconds s per worker" || echo "$runs runs each"), $workers worker(s) each, $parallel process(es) at a time; corpora in $corpus"
+  for name in "${only[@]}"; do
+    [ -x "$build/$name" ] || { echo "no fuzzer $build/$name" >&2; exit 2; }
+    mkdir -p "$corpus/$name" "$corpus/$name-artifacts"
+    rm -f "$corpus/$name".*.log
+    for worker in $(seq 1 "$workers"); do
+      while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+      echo "  started $name ($worker of $workers) at $(date +%T)"
+      run_one "$name" "$worker" &
+    done
   done
-done
-wait || true
+  wait || true
+fi
 
 found=0
 printf '\n%-24s %14s %9s %10s %8s  %s\n' fuzzer executions seconds "exec/s" corpus findings
