@@ -17,6 +17,7 @@
 // Prints "products N" and one "time WHAT MEDIAN-MS WORST-MS" line per figure. DATA-ROOT is
 // emptied first.
 
+#include "BenchSignIn.h"
 #include "kit/LookAndFeel.h"
 #include "model/Catalogue.h"
 #include "model/DataFolders.h"
@@ -40,61 +41,15 @@ constexpr int width = 1240, height = 820;
 
 double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
-bool runUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-
-    return true;
-}
-
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 /** The length of the catalogue answer, as its JSON text without blanks. */
 int answerBytes = 0;
 
-juce::String newestCodeFor (const juce::File& outbox, const juce::String& email)
-{
-    juce::String code;
-    juce::StringArray lines;
-    lines.addLines (outbox.loadFileAsString());
-
-    for (const auto& line : lines)
-        if (const auto entry = juce::JSON::parse (line); entry["to"].toString() == email)
-            code = entry["code"].toString();
-
-    return code;
-}
-
 bool signIn (dorva::Dorva& model, const juce::File& outbox)
 {
     const auto email = "scale-bench." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + "@example.com";
-    std::optional<dorva::ApiResult> answer;
-
-    model.requestCode (email, [&answer] (const dorva::ApiResult& r)
-                       { answer = r; });
-
-    if (! runUntil ([&answer]
-                    { return answer.has_value(); },
-                    20000)
-        || ! answer->isSuccess())
-        return false;
-
-    answer.reset();
-    model.signIn (email, newestCodeFor (outbox, email), [&answer] (const dorva::ApiResult& r)
-                  { answer = r; });
-
-    return runUntil ([&]
-                     { return answer.has_value() && model.getBusy() == 0 && model.isCatalogueLoaded(); },
-                     60000)
-           && answer->isSuccess();
+    return dorva::bench::signIn (model, outbox, email, 60000).isEmpty();
 }
 
 /** The window's content: the main component over an opaque fill, whose paint and paint over
@@ -230,9 +185,9 @@ void timeRefreshes (dorva::Dorva& model, Window& window, BroadcastTime& first, B
         const auto start = now();
         model.refresh();
 
-        if (! runUntil ([&]
-                        { return last.at > 0.0; },
-                        60000))
+        if (! dorva::bench::runUntil ([&]
+                                      { return last.at > 0.0; },
+                                      60000))
         {
             std::fprintf (stderr, "a refresh did not end\n");
             return;

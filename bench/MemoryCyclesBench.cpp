@@ -14,6 +14,7 @@
 // cycles left behind, with what a new one of each size begins with (how the leak of a string per
 // progress step was found). DATA-ROOT is emptied first.
 
+#include "BenchSignIn.h"
 #include "ProcessFigures.h"
 
 #include "install/ElevatedJob.h"
@@ -34,35 +35,7 @@ namespace
 {
 constexpr int width = 1240, height = 820;
 
-bool runUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-juce::String newestCodeFor (const juce::File& outbox, const juce::String& email)
-{
-    juce::String code;
-    juce::StringArray lines;
-    lines.addLines (outbox.loadFileAsString());
-
-    for (const auto& line : lines)
-        if (const auto entry = juce::JSON::parse (line); entry["to"].toString() == email)
-            code = entry["code"].toString();
-
-    return code;
-}
 
 class Cycles
 {
@@ -77,27 +50,8 @@ public:
     /** As the sign-in view does it: a code e-mailed, then the sign-in, then the first refresh. */
     bool signIn()
     {
-        std::optional<dorva::ApiResult> answer;
-        model.requestCode (email, [&answer] (const dorva::ApiResult& r)
-                           { answer = r; });
-
-        if (! runUntil ([&answer]
-                        { return answer.has_value(); },
-                        20000)
-            || ! answer->isSuccess())
-            return fail ("no code: " + (answer.has_value() ? answer->error + " " + answer->message : juce::String ("no answer")));
-
-        answer.reset();
-        model.signIn (email, newestCodeFor (outbox, email), [&answer] (const dorva::ApiResult& r)
-                      { answer = r; });
-
-        if (! runUntil ([&]
-                        { return answer.has_value() && model.getBusy() == 0 && model.isCatalogueLoaded(); },
-                        20000)
-            || ! answer->isSuccess())
-            return fail ("no sign-in: " + (answer.has_value() ? answer->error + " " + answer->message : juce::String ("no answer")));
-
-        return true;
+        const auto error = dorva::bench::signIn (model, outbox, email, 20000);
+        return error.isEmpty() || fail (error);
     }
 
     bool signOutAndIn()
@@ -114,17 +68,17 @@ public:
     {
         model.install (code);
 
-        if (! runUntil ([&]
-                        { return isInstalled() && model.findTask (code) == nullptr && ! model.isJobRunning() && model.getBusy() == 0; },
-                        120000))
+        if (! dorva::bench::runUntil ([&]
+                                      { return isInstalled() && model.findTask (code) == nullptr && ! model.isJobRunning() && model.getBusy() == 0; },
+                                      120000))
             return fail ("not installed: " + taskText());
 
         model.uninstall (code);
 
         // the model's timer, every 2 s while an uninstall waits, confirms it from a rescan
-        if (! runUntil ([&]
-                        { return ! isInstalled() && model.findTask (code) == nullptr && ! model.isJobRunning(); },
-                        120000))
+        if (! dorva::bench::runUntil ([&]
+                                      { return ! isInstalled() && model.findTask (code) == nullptr && ! model.isJobRunning(); },
+                                      120000))
             return fail ("not uninstalled: " + taskText());
 
         return true;

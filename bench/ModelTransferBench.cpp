@@ -13,6 +13,7 @@
 // progress report (connecting, the answer and a first block) and the verified file, which is
 // left in place for the reference hash of the same bytes.
 
+#include "BenchSignIn.h"
 #include "model/DataFolders.h"
 #include "model/Dorva.h"
 
@@ -22,56 +23,10 @@
 
 namespace
 {
-bool runUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-
-    return true;
-}
-
-juce::String newestCodeFor (const juce::File& outbox, const juce::String& email)
-{
-    juce::String code;
-    juce::StringArray lines;
-    lines.addLines (outbox.loadFileAsString());
-
-    for (const auto& line : lines)
-        if (const auto entry = juce::JSON::parse (line); entry["to"].toString() == email)
-            code = entry["code"].toString();
-
-    return code;
-}
-
 bool signIn (dorva::Dorva& model, const juce::File& outbox)
 {
     const auto email = "transfer-bench." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + "@example.com";
-    std::optional<dorva::ApiResult> answer;
-
-    model.requestCode (email, [&answer] (const dorva::ApiResult& r)
-                       { answer = r; });
-
-    if (! runUntil ([&answer]
-                    { return answer.has_value(); },
-                    20000)
-        || ! answer->isSuccess())
-        return false;
-
-    answer.reset();
-    model.signIn (email, newestCodeFor (outbox, email), [&answer] (const dorva::ApiResult& r)
-                  { answer = r; });
-
-    return runUntil ([&]
-                     { return answer.has_value() && model.getBusy() == 0 && model.isCatalogueLoaded(); },
-                     20000)
-           && answer->isSuccess();
+    return dorva::bench::signIn (model, outbox, email, 20000).isEmpty();
 }
 
 /** The high-resolution time at which the task was first seen in each state. */

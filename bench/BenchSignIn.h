@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/Dorva.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <optional>
+
+// What the benchmarks over the real model share: waiting on the message thread, and signing in
+// to the reference server as the sign-in view does, with the code read from its outbox.
+namespace dorva::bench
+{
+inline bool runUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    return true;
+}
+
+/** The last code the server's outbox holds for the address. */
+inline juce::String newestCodeFor (const juce::File& outbox, const juce::String& email)
+{
+    juce::String code;
+    juce::StringArray lines;
+    lines.addLines (outbox.loadFileAsString());
+
+    for (const auto& line : lines)
+        if (const auto entry = juce::JSON::parse (line); entry["to"].toString() == email)
+            code = entry["code"].toString();
+
+    return code;
+}
+
+/** A code e-mailed, the sign-in, then the first refresh: empty when signed in with the catalogue
+    loaded, else what went wrong. */
+inline juce::String signIn (Dorva& model, const juce::File& outbox, const juce::String& email, int timeoutMs)
+{
+    std::optional<ApiResult> answer;
+    const auto store = [&answer] (const ApiResult& r)
+    { answer = r; };
+    const auto failure = [&answer] (const char* what)
+    { return juce::String (what) + ": " + (answer.has_value() ? answer->error + " " + answer->message : juce::String ("no answer")); };
+
+    model.requestCode (email, store);
+
+    if (! runUntil ([&answer]
+                    { return answer.has_value(); },
+                    20000)
+        || ! answer->isSuccess())
+        return failure ("no code");
+
+    answer.reset();
+    model.signIn (email, newestCodeFor (outbox, email), store);
+
+    if (! runUntil ([&]
+                    { return answer.has_value() && model.getBusy() == 0 && model.isCatalogueLoaded(); },
+                    timeoutMs)
+        || ! answer->isSuccess())
+        return failure ("no sign-in");
+
+    return {};
+}
+} // namespace dorva::bench
