@@ -3,6 +3,7 @@
 // manifests), beside juce::JSON::parse of the same texts alone, the least any reading of them
 // costs. bench/InstalledScanBench.cpp times the whole scan under Wine.
 
+#include "BenchTraces.h"
 #include "install/InstalledProducts.h"
 #include "install/ValidationRules.h"
 
@@ -12,30 +13,10 @@ namespace
 {
 juce::String receiptFor (const juce::String& code)
 {
-    const auto name = "Bench " + code;
-    const auto folder = "C:\\Program Files\\Orlvane Audio\\" + name;
-    auto* receipt = new juce::DynamicObject();
-    auto* components = new juce::DynamicObject();
-    components->setProperty ("vst3", "C:\\Program Files\\Common Files\\VST3\\" + name + ".vst3");
-    components->setProperty ("app", folder + "\\" + name + ".exe");
-    receipt->setProperty ("product", code);
-    receipt->setProperty ("name", name);
-    receipt->setProperty ("version", "2.4.1");
-    receipt->setProperty ("installed_at", "2024-05-01T10:00:00Z");
-    receipt->setProperty ("uninstall", folder + "\\unins000.exe");
-    receipt->setProperty ("components", juce::var (components));
-    return juce::JSON::toString (juce::var (receipt), true);
+    return dorva::bench::receiptFor (code, "Bench " + code);
 }
 
-juce::String manifestFor (const juce::String& code)
-{
-    auto* manifest = new juce::DynamicObject();
-    manifest->setProperty ("product", code);
-    manifest->setProperty ("name", "Bench " + code);
-    manifest->setProperty ("version", "1.0.3");
-    manifest->setProperty ("installed_at", "2024-05-01T10:00:00Z");
-    return juce::JSON::toString (juce::var (manifest), true);
-}
+using dorva::bench::manifestFor;
 
 struct Traces
 {

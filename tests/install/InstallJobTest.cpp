@@ -6,6 +6,7 @@
 // elevation prompt cannot happen here; the model's handling of it is tested with a stand-in
 // runner that reports it.
 
+#include "RecordingLogger.h"
 #include "SampleInstalls.h"
 #include "ServerTestSupport.h"
 
@@ -70,26 +71,7 @@ namespace
         return a.loadFileAsData (x) && b.loadFileAsData (y) && x == y;
     }
 
-    /** Every line the model logs, notices included (they expire from the model's list). */
-    class RecordingLogger : public juce::Logger
-    {
-    public:
-        void logMessage (const juce::String& message) override
-        {
-            const juce::ScopedLock guard (lock);
-            lines.add (message);
-        }
-
-        int count (const juce::String& line) const
-        {
-            const juce::ScopedLock guard (lock);
-            return (int) std::count (lines.begin(), lines.end(), line);
-        }
-
-    private:
-        juce::CriticalSection lock;
-        juce::StringArray lines;
-    };
+    using test::RecordingLogger;
 
     const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed", "test-single-setup", "test-slow-uninstall", "test-stuck-uninstall" };
 

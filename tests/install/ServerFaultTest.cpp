@@ -3,6 +3,7 @@
 // data it left, as a crashed and restarted server would be.
 
 #include "HostCommand.h"
+#include "RecordingLogger.h"
 #include "ServerTestSupport.h"
 
 #include "install/InstallerTransfer.h"
@@ -27,26 +28,7 @@ namespace
 
     juce::File downloadsFolder() { return localDataFolder().getChildFile ("Downloads"); }
 
-    /** Every line the model logs, its notices included. */
-    class RecordingLogger : public juce::Logger
-    {
-    public:
-        void logMessage (const juce::String& message) override
-        {
-            const juce::ScopedLock guard (lock);
-            lines.add (message);
-        }
-
-        int count (const juce::String& line) const
-        {
-            const juce::ScopedLock guard (lock);
-            return (int) std::count (lines.begin(), lines.end(), line);
-        }
-
-    private:
-        juce::CriticalSection lock;
-        juce::StringArray lines;
-    };
+    using test::RecordingLogger;
 
     class ServerFaults : public ::testing::Test
     {
