@@ -41,8 +41,10 @@ inline std::optional<juce::String> wellFormedText (const std::uint8_t* data, std
 
 /** The fuzzer's bytes, or, when they begin with 0x01, a text nested deeply from a few bytes:
     0x01, a count byte c, then A 0x01 B 0x01 C stand for A repeated n times, B, and C repeated n
-    times, where n = (c + 1)² · 2 (up to 131072) and the whole stays within 256 KiB. Without
-    it, the fuzzer's inputs of some kilobytes would never nest deeper than the stack holds.
+    times, where n = (c + 1)² · 2 (up to 131072) and the whole stays within 32 KiB: four times
+    the ≈ 8,000 levels at which JUCE's parser overflowed its stack under ASan, where 256 KiB held
+    the JSON fuzzers at a hundred inputs a second. Without it, the fuzzer's inputs of some
+    kilobytes would never nest deeper than the stack holds.
 */
 inline std::string expandedBytes (const std::uint8_t* data, std::size_t size)
 {
@@ -59,7 +61,7 @@ inline std::string expandedBytes (const std::uint8_t* data, std::size_t size)
 
     const auto open = bytes.substr (2, first - 2), inner = bytes.substr (first + 1, second - first - 1), close = bytes.substr (second + 1);
     const auto unit = std::max<std::size_t> (1, open.size() + close.size());
-    const auto count = std::min<std::size_t> ((std::size_t) ((std::uint8_t) bytes[1] + 1) * ((std::uint8_t) bytes[1] + 1) * 2, (256u << 10) / unit);
+    const auto count = std::min<std::size_t> ((std::size_t) ((std::uint8_t) bytes[1] + 1) * ((std::uint8_t) bytes[1] + 1) * 2, (32u << 10) / unit);
 
     std::string text;
     text.reserve (count * (open.size() + close.size()) + inner.size());

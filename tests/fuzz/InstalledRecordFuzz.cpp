@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     // normalising is idempotent; checked over the first 4 KiB, longer than any real path: a whole
-    // expanded text of 256 KiB made an array of 128 Ki pieces twice per input, 83 % of the time
-    // at 74 inputs a second (the paths inside the records above are normalised whole)
+    // expanded text made an array of as many pieces as it has separators, twice per input (the
+    // paths inside the records above are normalised whole)
     const auto normalised = dorva::normalisedFilePath (text.substring (0, 4096));
 
     if (dorva::normalisedFilePath (normalised) != normalised)
