@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageWait.h"
 #include "model/Dorva.h"
 
 #include <juce_events/juce_events.h>
@@ -11,19 +12,10 @@
 // to the reference server as the sign-in view does, with the code read from its outbox.
 namespace dorva::bench
 {
+// a millisecond at a time: the benchmarks time what they wait for
 inline bool runUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-
-    return true;
+    return test::runUntil (condition, timeoutMs, 1);
 }
 
 /** The last code the server's outbox holds for the address. */

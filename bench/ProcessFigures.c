@@ -3,6 +3,8 @@
 
 #include "ProcessFigures.h"
 
+#include "HeapBlocks.h"
+
 #include <windows.h>
 
 #include <psapi.h>
@@ -34,66 +36,40 @@ static unsigned long threadsOf (DWORD process)
 }
 
 /* The busy blocks of every heap of the process: the bytes handed out and not freed. */
-static void heapUse (struct ProcessFigures* figures)
+static void addBlock (const void* address, unsigned long long size, void* context)
 {
-    HANDLE heaps[256];
-    DWORD count = GetProcessHeaps (256, heaps), i;
+    struct ProcessFigures* figures = (struct ProcessFigures*) context;
+    (void) address;
+    figures->heapBytes += size;
+    ++figures->heapBlocks;
+}
 
-    for (i = 0; i < count && i < 256; ++i)
+struct BlockList
+{
+    const void** addresses;
+    unsigned long long* sizes;
+    unsigned long max;
+    unsigned long found;
+};
+
+static void listBlock (const void* address, unsigned long long size, void* context)
+{
+    struct BlockList* list = (struct BlockList*) context;
+
+    if (list->found < list->max)
     {
-        PROCESS_HEAP_ENTRY entry;
-
-        if (! HeapLock (heaps[i]))
-            continue;
-
-        entry.lpData = NULL;
-
-        while (HeapWalk (heaps[i], &entry))
-        {
-            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
-            {
-                figures->heapBytes += entry.cbData;
-                ++figures->heapBlocks;
-            }
-        }
-
-        HeapUnlock (heaps[i]);
+        list->addresses[list->found] = address;
+        list->sizes[list->found] = size;
     }
+
+    ++list->found;
 }
 
 unsigned long listHeapBlocks (const void** addresses, unsigned long long* sizes, unsigned long max)
 {
-    HANDLE heaps[256];
-    DWORD count = GetProcessHeaps (256, heaps), i;
-    unsigned long found = 0;
-
-    for (i = 0; i < count && i < 256; ++i)
-    {
-        PROCESS_HEAP_ENTRY entry;
-
-        if (! HeapLock (heaps[i]))
-            continue;
-
-        entry.lpData = NULL;
-
-        while (HeapWalk (heaps[i], &entry))
-        {
-            if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0)
-            {
-                if (found < max)
-                {
-                    addresses[found] = entry.lpData;
-                    sizes[found] = entry.cbData;
-                }
-
-                ++found;
-            }
-        }
-
-        HeapUnlock (heaps[i]);
-    }
-
-    return found;
+    struct BlockList list = { addresses, sizes, max, 0 };
+    forEachBusyHeapBlock (listBlock, &list);
+    return list.found;
 }
 
 /* Wine 8 counts no handles for GetProcessHandleCount: the handles that are open, found by asking
@@ -127,7 +103,7 @@ int readProcessFigures (struct ProcessFigures* figures)
     figures->privateBytes = memory.PrivateUsage;
     figures->workingSetBytes = memory.WorkingSetSize;
     figures->pagefileBytes = memory.PagefileUsage;
-    heapUse (figures);
+    forEachBusyHeapBlock (addBlock, figures);
 
     if (GetProcessHandleCount (self, &handles) && handles > 0)
         figures->handles = handles;

@@ -69,12 +69,17 @@ bench_windows_path() {
   printf 'Z:%s' "$1" | tr '/' '\\'
 }
 
+# whether a unix process runs in this prefix (by its environment)
+bench_in_prefix() {
+  tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"
+}
+
 # the unix process of a Windows program of this prefix (by the file name of its executable)
 bench_wine_pid() {
   local name=$1 pid
   for pid in $(pgrep -f "$name"); do
     [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" != "$(command -v bash)" ] || continue
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    bench_in_prefix "$pid" || continue
     tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -q "^[^ ]*$name" && { echo "$pid"; return 0; }
   done
   return 1
@@ -84,7 +89,7 @@ bench_wine_pid() {
 bench_wineserver_pid() {
   local pid
   for pid in $(pgrep -x 'wineserver(64)?'); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" && { echo "$pid"; return 0; }
+    bench_in_prefix "$pid" && { echo "$pid"; return 0; }
   done
   return 1
 }
@@ -93,7 +98,7 @@ bench_helper_pids() {
   local pid
   for pid in $(pgrep -f '\.exe'); do
     [ "$pid" != "${1:-}" ] || continue
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    bench_in_prefix "$pid" || continue
     tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qi 'OrlvaneAudioManager\.exe\|BareWindow\.exe' && continue
     echo "$pid"
   done

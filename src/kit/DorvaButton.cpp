@@ -243,9 +243,9 @@ void DorvaButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlig
         if (busy)
         {
             const auto radius = 0.38f * box;
-            const auto turn = rotationNow (0.006);
+            const auto angle = rotationNow (0.006);
             juce::Path arc;
-            arc.addCentredArc (iconArea.getCentreX(), iconArea.getCentreY(), radius, radius, turn, 0.0f, 4.4f, true);
+            arc.addCentredArc (iconArea.getCentreX(), iconArea.getCentreY(), radius, radius, angle, 0.0f, 4.4f, true);
             g.setColour (textColour);
             g.strokePath (arc, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }

@@ -276,7 +276,9 @@ TEST_F (Downloads, ATransferCutByTheServerFailsAsInterrupted)
         answerWith ("url", c.url);
 
         if (c.accountAnswer != nullptr)
+        {
             ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("account", object ({ { "answer", c.accountAnswer } })));
+        }
 
         model->install (product);
         ASSERT_NO_FATAL_FAILURE (expectFailure ("The download was interrupted. Check the internet connection and try again."));

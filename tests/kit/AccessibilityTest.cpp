@@ -8,12 +8,12 @@
 #include "kit/Switch.h"
 #include "kit/TextInput.h"
 
-#include "HeapBlocks.h"
 #include "KitWindow.h"
 
 #include <gtest/gtest.h>
 
 #if JUCE_WINDOWS
+    #include "HeapBlocks.h"
 
 namespace
 {

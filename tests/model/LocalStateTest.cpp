@@ -154,7 +154,9 @@ TEST_F (LocalState, UnreadableSessionFilesGiveNoSessionAndStay)
         sessionFile().deleteFile();
 
         if (c.bytes.has_value())
+        {
             ASSERT_NO_FATAL_FAILURE (writeRaw (sessionFile(), *c.bytes));
+        }
 
         const auto s = loadSession();
         EXPECT_TRUE (s.isEmpty());

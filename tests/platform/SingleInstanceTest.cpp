@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "MessageWait.h"
 #include "platform/Registry.h"
 #include "platform/SecuredFolder.h"
 
@@ -66,17 +67,7 @@ namespace
     template <typename Condition>
     bool pumpUntil (Condition condition, int timeoutMs = 10000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        }
-
-        return true;
+        return dorva::test::runUntil (condition, timeoutMs, 20);
     }
 
     /** Waits for a helper's file to appear with some text in it. */

@@ -4,6 +4,7 @@
 // ctest fixture through tools/vendor-server/server-ctl.sh, which writes the port into its state
 // folder and the e-mailed codes into data/outbox.log).
 
+#include "MessageWait.h"
 #include "model/Dorva.h"
 
 #include <gtest/gtest.h>
@@ -56,22 +57,6 @@ public:
 
     const juce::File state;
 };
-
-/** Pumps the message loop until the condition holds or the time is up. */
-inline bool runUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
 
 inline void pump (int ms)
 {
