@@ -14,7 +14,21 @@ DorvaWindow::DorvaWindow (dorva::Dorva& m, std::unique_ptr<juce::Component> cont
     setContentOwned (content.release(), false);
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
-    centreWithSize (initialWidth, initialHeight);
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        setBounds (initialContentBounds (display->userArea, getPeer() != nullptr ? getPeer()->getFrameSize() : juce::BorderSize<int>()));
+    else
+        centreWithSize (initialWidth, initialHeight);
+}
+
+juce::Rectangle<int> DorvaWindow::initialContentBounds (juce::Rectangle<int> userArea, juce::BorderSize<int> frame)
+{
+    // the limits hold for the window with its frame
+    const auto room = frame.subtractedFrom (userArea);
+    const auto width = juce::jlimit (minimumWidth - frame.getLeftAndRight(), initialWidth, room.getWidth());
+    const auto height = juce::jlimit (minimumHeight - frame.getTopAndBottom(), initialHeight, room.getHeight());
+    auto content = userArea.withSizeKeepingCentre (width, height);
+    return content.withPosition (juce::jmax (content.getX(), room.getX()), juce::jmax (content.getY(), room.getY()));
 }
 
 DorvaWindow::~DorvaWindow()

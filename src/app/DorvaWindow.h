@@ -25,6 +25,11 @@ public:
     static constexpr int initialWidth = 1240;
     static constexpr int initialHeight = 820;
 
+    /** Where the content goes first: 1240 x 820 centred in the display's user area, or as much
+        of that as fits there with the frame (a laptop's screen at 150 %), never under the
+        window's minimum, and with the title bar on the display. */
+    static juce::Rectangle<int> initialContentBounds (juce::Rectangle<int> userArea, juce::BorderSize<int> frame);
+
     /** Owns content (the program's main view) without sizing itself to it; quit ends the
         program (the application's quit request unless a test gives another). */
     DorvaWindow (dorva::Dorva& model, std::unique_ptr<juce::Component> content, dorva::QuitRequest quit = dorva::requestApplicationQuit);

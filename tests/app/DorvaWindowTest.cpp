@@ -65,6 +65,34 @@ TEST_F (DorvaWindowTest, PropertiesAsMade)
         EXPECT_EQ (row.actual, row.expected) << row.property;
 }
 
+// The first size on displays too small for it: the content shrinks until the window with its
+// frame fits, down to the window's minimum, and the title bar stays on the display.
+TEST (DorvaWindowFirstPlace, FitsTheDisplay)
+{
+    const juce::BorderSize<int> frame (31, 8, 8, 8);
+
+    struct Case
+    {
+        const char* display;
+        juce::Rectangle<int> userArea;
+        juce::BorderSize<int> frame;
+        juce::Rectangle<int> expected;
+    };
+
+    const Case cases[] = {
+        { "1920 x 1200", { 0, 0, 1920, 1160 }, frame, { 340, 170, 1240, 820 } },
+        { "exactly the window", { 0, 0, 1256, 859 }, frame, { 8, 31, 1240, 820 } },
+        { "1920 x 1080 at 150 %", { 0, 0, 1280, 680 }, frame, { 20, 31, 1240, 641 } },
+        { "1366 x 768", { 0, 0, 1366, 728 }, frame, { 63, 31, 1240, 689 } },
+        { "under the minimum", { 0, 0, 800, 600 }, frame, { 8, 31, 984, 641 } },
+        { "a second display's area", { -1280, 100, 1280, 680 }, frame, { -1260, 131, 1240, 641 } },
+        { "no frame", { 0, 0, 1280, 720 }, {}, { 20, 0, 1240, 720 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (DorvaWindow::initialContentBounds (c.userArea, c.frame), c.expected) << c.display;
+}
+
 // The limits hold for the whole window with its frame.
 TEST_F (DorvaWindowTest, RefusesSizesOutsideItsLimits)
 {

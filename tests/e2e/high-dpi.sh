@@ -2,9 +2,12 @@
 # The program at 144 dpi (the prefix's LogPixels, 150 %): JUCE makes the process aware of each
 # monitor's scale (per-monitor DPI awareness, set by JUCE at start), so the window's 1240 x 820
 # of content becomes 1860 x 1230 physical pixels and everything in it is drawn 1.5 times as large.
+# The display is 2880 x 1800, a laptop's screen at 150 % (1920 x 1200 would leave 1280 x 800 at
+# that scale, where the first window is made smaller to fit: a table test of the window).
 #   high-dpi.sh BUILD-FOLDER EXE
 # Its own prefix (build/windows/wineprefix-hidpi): the scale is the prefix's, for every program.
 source "$(dirname "$0")/desktop-lib.sh"
+export ORLVANE_SCREEN=2880x1800
 e2e_init high-dpi "$1" "$2" wineprefix-hidpi
 if [ ! -f "$ORLVANE_WINEPREFIX/.orlvane-144dpi" ]; then
   WINEPREFIX=$ORLVANE_WINEPREFIX wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
