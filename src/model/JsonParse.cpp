@@ -41,9 +41,10 @@ namespace
     bool isLowHalf (int unit) { return unit >= 0xdc00 && unit <= 0xdfff; }
 
     /** The text with every escaped pair of UTF-16 halves ("\ud83c\udfb9", as JUCE's own writer
-        puts a character beyond U+FFFF) written as the one character it stands for, and a half
-        without its partner as U+FFFD: JUCE's parser reads each half as a character of its own,
-        which no text can hold. Escapes are stepped over whole, so "\\ud83c" stays as it is. */
+        puts a character beyond U+FFFF) written as the one character it stands for: JUCE's parser
+        reads each half as a character of its own. A half without its partner stays as it is, as
+        JUCE's writer puts one that a text held (a Windows file name may), so that it reads back
+        the same. Escapes are stepped over whole, so "\\ud83c" stays as it is. */
     juce::String withJoinedHalves (const juce::String& text)
     {
         if (! text.containsIgnoreCase ("\\ud"))
@@ -85,7 +86,7 @@ namespace
             }
             else
             {
-                out << "\\ufffd";
+                out << "\\u" << juce::String::toHexString (unit).paddedLeft ('0', 4);
             }
         }
 

@@ -30,6 +30,13 @@ inline std::optional<juce::String> wellFormedText (const std::uint8_t* data, std
     if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size) || std::memchr (data, 0, size) != nullptr)
         return std::nullopt;
 
+    // nor are the halves of UTF-16 pairs characters of well-formed UTF-8 (ED A0 to ED BF): two
+    // of them in a row would be written as an escaped pair and read back as the one character
+    // they make together, which Windows sees in both
+    for (std::size_t i = 0; i + 1 < size; ++i)
+        if (data[i] == 0xed && data[i + 1] >= 0xa0)
+            return std::nullopt;
+
     // written again from its characters, a text in shortest form gives back the same bytes
     const juce::String text (juce::String::fromUTF8 (bytes, (int) size).toUTF32());
 

@@ -115,7 +115,7 @@ TEST (JsonParse, EveryReaderTakesHostileNestingAsDamagedInput)
 TEST (JsonParse, EscapedPairsOfHalvesAreOneCharacter)
 {
     const auto folder = juce::String::fromUTF8 ("D:\\Sounds \xf0\x9f\x8e\xb9");
-    const auto replacement = juce::String::charToString (0xfffd);
+    const auto high = juce::String::charToString (0xd83c), low = juce::String::charToString (0xdfb9);
 
     const struct
     {
@@ -126,22 +126,27 @@ TEST (JsonParse, EscapedPairsOfHalvesAreOneCharacter)
         { R"(["\uD83C\uDFB9 and \u00e9"])", juce::String::charToString (0x1f3b9) + " and " + juce::String::charToString (0xe9) },
         { R"(["\\ud83c"])", "\\ud83c" },
         { R"(["\\\ud83c\udfb9"])", "\\" + juce::String::charToString (0x1f3b9) },
-        { R"(["\ud83c"])", replacement },
-        { R"(["\udfb9\ud83c"])", replacement + replacement },
-        { R"(["\ud83c\u0041"])", replacement + "A" },
-        { R"(["\ud83cx"])", replacement + "x" },
+        { R"(["\ud83c"])", high },
+        { R"(["\udfb9\ud83c"])", low + high },
+        { R"(["\ud83c\u0041"])", high + "A" },
+        { R"(["\ud83cx"])", high + "x" },
+        { R"(["\uDFB9"])", low },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (parseJson (c.json)[0].toString(), c.expected) << c.json;
 
-    Settings settings;
-    settings.orlvaneFolder = folder;
-    EXPECT_EQ (parseSettings (settingsJson (settings)).orlvaneFolder, folder);
+    // what is written reads back as it was, also a lone half (which a Windows file name may hold)
+    for (const auto& name : { folder, "D:\\Sounds " + high, "D:\\" + low + " Sounds" })
+    {
+        Settings settings;
+        settings.orlvaneFolder = name;
+        EXPECT_EQ (parseSettings (settingsJson (settings)).orlvaneFolder, name);
 
-    InstalledHashes hashes { { folder, folder } };
-    InstalledHashes again;
-    readInstalledByDorva (again, installedByDorvaJson (hashes));
-    EXPECT_EQ (again, hashes);
+        InstalledHashes hashes { { name, name } };
+        InstalledHashes again;
+        readInstalledByDorva (again, installedByDorvaJson (hashes));
+        EXPECT_EQ (again, hashes);
+    }
 }
 } // namespace dorva
