@@ -25,14 +25,21 @@ snapshot() {
   done
   echo "$s $c"
 }
-# the busiest threads of a process over a short look: "rate/s x N threads"
+# the busiest threads of a process over a short look: "wake-ups/s (CPU ms/s, name)" of each thread
+# above 0.2 wake-ups a second, busiest first
 busiest() {
   local pid=$1 t
-  snap() { for t in /proc/"$pid"/task/*; do echo "$(basename "$t") $(awk '/ctxt_switches/ {s += $2} END {print s}' "$t/status" 2>/dev/null)"; done | sort; }
+  snap() {
+    for t in /proc/"$pid"/task/*; do
+      echo "$(basename "$t") $(awk '/ctxt_switches/ {s += $2} END {print s}' "$t/status" 2>/dev/null) $(sed 's/.*) //' "$t/stat" 2>/dev/null | awk '{print $12 + $13}') $(tr -c 'A-Za-z0-9_.\n-' _ <"$t/comm" 2>/dev/null)"
+    done | sort
+  }
   snap >"$WORK/threads-1"
   sleep 5
   snap >"$WORK/threads-2"
-  join "$WORK/threads-1" "$WORK/threads-2" | awk '{d = ($3 - $2) / 5; if (d >= 0.2) printf "%.1f\n", d}' | sort -g -r | uniq -c | awk '{printf "%s/s x %s  ", $2, $1}'
+  join "$WORK/threads-1" "$WORK/threads-2" |
+    awk -v h="$ticks" '{d = ($5 - $2) / 5; if (d >= 0.2) printf "%.1f %.1f %s\n", d, ($6 - $3) * 1000 / h / 5, $4}' |
+    sort -g -r | awk '{printf "%s/s (%s ms/s, %s)  ", $1, $2, $3}'
 }
 # measure WHO PID: the program's process and the prefix's others over the interval
 measure() {
@@ -47,6 +54,7 @@ measure() {
   # shellcheck disable=SC2086
   read -r w1 wc1 < <(snapshot "$server" $helpers)
   echo "$who $((p1 - p0)) $((pc1 - pc0)) $((w1 - w0)) $((wc1 - wc0))" >>"$results"
+  [ -z "$pid" ] || echo "  ($who at the end, busiest threads: $(busiest "$pid"))"
   echo "  $who: $((p1 - p0)) wake-ups, $(awk -v t=$((pc1 - pc0)) -v h="$ticks" 'BEGIN {printf "%.2f", t / h}') s CPU; wineserver and helpers $((w1 - w0)), $(awk -v t=$((wc1 - wc0)) -v h="$ticks" 'BEGIN {printf "%.2f", t / h}') s"
 }
 
