@@ -980,7 +980,10 @@ TEST (VendorServerProgram, AStopDoesNotWaitForAnIdleKeptAliveConnection)
     EXPECT_EQ (answer->status, 200);
 
     // the server keeps an idle connection for longer than that minute, so an orderly stop would
-    // wait that long for it
+    // wait that long for it. Its worker checks for a stop between requests: the stop is sent once
+    // that worker has surely gone back to waiting on the connection (on a loaded machine it was
+    // sometimes still on its way, and saw the stop instead)
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
     EXPECT_EQ (server.stop(), 0);
     EXPECT_NE (server.output().find ("idle connections dropped"), std::string::npos) << server.output();
 }
