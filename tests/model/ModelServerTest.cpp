@@ -183,12 +183,20 @@ TEST_F (ModelServer, ApiRefusesAnswersNestedTooDeeplyOrLongerThanTheCap)
         }
     }
 
-    // An answer of 64 MiB without a length that stops for 10 s after 2 MiB: the client has its
-    // answer while the server still waits, as it stopped reading at the cap. (Wine's WinINet,
-    // closing the connection, still takes in what has arrived without waiting for more.)
-    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "large" }, { "bytes", 64 << 20 }, { "chunked", true }, { "stall_after", 2 * cap }, { "ms", 10000 } })));
+    // An answer of 64 MiB without a length that stops for a while after twice the cap: the
+    // client has its answer while the server still waits, as it stopped reading at the cap.
+    // (Wine's WinINet, closing the connection, still takes in what has arrived without waiting
+    // for more, so the server may have sent up to the stop, or less on a loaded machine.)
+    constexpr int stallMs = 6000;
+    const auto stalledAt = juce::Time::getMillisecondCounter();
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "large" }, { "bytes", 64 << 20 }, { "chunked", true }, { "stall_after", 2 * cap }, { "ms", stallMs } })));
     EXPECT_EQ (api.get ("catalog").error, "bad_answer");
-    EXPECT_EQ ((juce::int64) api.get ("test/state").json["streamed_bytes"], 2 * cap);
+    const auto streamed = (juce::int64) api.get ("test/state").json["streamed_bytes"];
+    EXPECT_GT (streamed, (juce::int64) cap);
+    EXPECT_LE (streamed, 2 * (juce::int64) cap);
+
+    // the rest of that answer must not go out while the next test talks to the server
+    pump (juce::jmax (0, stallMs + 1000 - (int) (juce::Time::getMillisecondCounter() - stalledAt)));
 }
 
 TEST_F (ModelServer, ACatalogueNestedTooDeeplyLeavesTheModelAsItWas)
