@@ -20,6 +20,7 @@
 #include "platform/Registry.h"
 #include "platform/SecuredFolder.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -72,14 +73,44 @@ namespace
         copy.deleteFile();
     }
 
+    /** The highest version each product's machine receipt gave at any point of the job: an
+        uninstall earlier in the same job removes the receipt, and must not lower the floor that
+        a later install of an older version is judged against. */
+    class VersionFloors
+    {
+    public:
+        /** Takes in what the product's machine receipt says now. */
+        void note (const juce::String& product)
+        {
+            const auto version = machineReceiptVersion (product);
+
+            if (version.isEmpty())
+                return;
+
+            auto& floor = floors[product];
+
+            if (floor.isEmpty() || compareVersions (version, floor) > 0)
+                floor = version;
+        }
+
+        juce::String floorOf (const juce::String& product) const
+        {
+            const auto found = floors.find (product);
+            return found != floors.end() ? found->second : juce::String();
+        }
+
+    private:
+        std::map<juce::String, juce::String> floors;
+    };
+
     /** Why a verified copy may still not run, as the end of its job.log line; nullptr when it
         may. */
-    const char* refusalBeforeRunning (const JobItem& item)
+    const char* refusalBeforeRunning (const JobItem& item, const juce::String& versionFloor)
     {
         if (item.selfUpdate)
             return isAcceptableVersion (true, item.version, programVersion, {}) ? nullptr : ": the offered Manager version is not newer than the running one";
 
-        if (! isAcceptableVersion (false, item.version, programVersion, machineReceiptVersion (item.product)))
+        if (! isAcceptableVersion (false, item.version, programVersion, versionFloor))
             return ": the offered version is older than the installed one";
 
         // judged as late as possible, just before the installer runs: the user can still change
@@ -114,7 +145,10 @@ namespace
                 return -1;
             }
 
-            return parsed.item.uninstall ? uninstall (parsed.item) : install (index, parsed.item);
+            floors.note (parsed.item.product);
+            const auto result = parsed.item.uninstall ? uninstall (parsed.item) : install (index, parsed.item);
+            floors.note (parsed.item.product);
+            return result;
         }
 
         /** Every copy goes, and the stage folder with them; a self-update installer that still
@@ -177,7 +211,7 @@ namespace
             if (! checkReleaseSignature (item.product, platformName, item.version, hash, size, item.signature, item.keyId))
                 return refuse (": release signature missing or invalid");
 
-            if (const auto* reason = refusalBeforeRunning (item))
+            if (const auto* reason = refusalBeforeRunning (item, floors.floorOf (item.product)))
                 return refuse (reason);
 
             const auto logPath = workFolder.getChildFile (installerLogName (item.product, index)).getFullPathName();
@@ -209,6 +243,7 @@ namespace
         platform::Environment environment;
         JobLog log;
         juce::Array<juce::File> copies;
+        VersionFloors floors;
     };
 } // namespace
 

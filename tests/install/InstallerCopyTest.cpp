@@ -65,6 +65,9 @@ TEST_F (InstallerCopy, AnyOtherSizeOrSourceIsRefusedAndLeavesNoCopy)
         juce::int64 expected;
     };
 
+    const auto empty = folder.getChildFile ("Empty Setup.exe");
+    ASSERT_TRUE (empty.create());
+
     const std::vector<Case> cases {
         { "one byte less expected", source, size() - 1 },
         { "one byte more expected", source, size() + 1 },
@@ -72,6 +75,8 @@ TEST_F (InstallerCopy, AnyOtherSizeOrSourceIsRefusedAndLeavesNoCopy)
         { "negative size", source, -1 },
         { "missing source", folder.getChildFile ("missing.exe"), size() },
         { "a folder", folder, size() },
+        // the hash of nothing would match an item that names it
+        { "an empty file, size 0", empty, 0 },
     };
 
     for (const auto& c : cases)

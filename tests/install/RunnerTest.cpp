@@ -601,6 +601,15 @@ namespace
         noVst3Folder.getDynamicObject()->setProperty ("standard_vst3", false);
         noVst3Folder.getDynamicObject()->setProperty ("vst3_folder", "");
 
+        // an empty installer whose item gives size 0 and the hash of nothing: the copy step
+        // refuses it, not only a later check
+        const auto empty = scratch.getChildFile ("Empty").getChildFile (emberFile.getFileName());
+        ASSERT_TRUE (empty.getParentDirectory().createDirectory());
+        ASSERT_TRUE (empty.create());
+        auto emptyWithSize0 = installItem (ember, empty.getFullPathName());
+        emptyWithSize0.getDynamicObject()->setProperty ("size", 0);
+        emptyWithSize0.getDynamicObject()->setProperty ("sha256", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
         const juce::Array<juce::var> items {
             object ({ { "product", "Ember_Drive" } }),
             swapped,
@@ -610,6 +619,7 @@ namespace
             installItem (ember, links.getChildFile ("linked-setup.exe").getFullPathName()),
             installItem (ember, links.getChildFile ("linked-folder").getChildFile ("setup.exe").getFullPathName()),
             installItem (ember, shortPath),
+            emptyWithSize0,
             installItem (oldManager),
             uninstallItem (ember.product, emberFile.getFullPathName()),
             noVst3Folder,
@@ -631,9 +641,10 @@ namespace
             "ember-drive: the installer could not be copied",
             "ember-drive: the installer could not be copied",
             "ember-drive: the installer could not be copied",
+            "ember-drive: the installer could not be copied",
             "orlvane-audio-manager: the offered Manager version is not newer than the running one",
             "ember-drive: uninstaller refused (path)",
-            "item 10 refused: bad_folder",
+            "item 11 refused: bad_folder",
             "test-restart-needed: uninstaller refused (path)",
         };
         EXPECT_EQ (joined (outcome.log), joined (expected));
@@ -1005,6 +1016,59 @@ namespace
         const auto receipt = platform::readRegistryString (RegistryHive::localMachine, receiptKeyOf (newer.product), "receipt", maxReceiptBytes).value_or ("");
         EXPECT_EQ (parseInstalledRecord (receipt, {}, InstalledSource::machineReceipt).version, "2.1.0") << receipt;
     }
+    TEST_F (RunnerTest, AnUninstallEarlierInTheJobDoesNotLowerTheFloor)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& newer = release ("aurora-reverb", "2.1.0");
+        const auto& older = release ("aurora-reverb", "2.0.0");
+        touches (newer);
+
+        // the program never writes such a job; one rewritten while the consent prompt shows can
+        const auto outcome = run (jobOf ({ installItem (newer), uninstallItem (newer.product, ""), installItem (older) }));
+        EXPECT_EQ (outcome.exitCode, 0);
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { 0, 0, -1 }));
+        EXPECT_EQ (joined (outcome.log), joined ({ "aurora-reverb: installer exit code 0", "aurora-reverb: uninstaller exit code 0", "aurora-reverb: the offered version is older than the installed one" }));
+        EXPECT_FALSE (outcome.work.getChildFile (installerLogName (older.product, 2)).exists()) << "the older installer did not run";
+        EXPECT_FALSE (hasMachineReceipt (older.product));
+    }
+
+    TEST_F (RunnerTest, AnUninstallerThatTheReceiptNamesThroughAShortNameIsRefused)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& ember = release ("ember-drive", "1.4.2");
+        touches (ember);
+
+        const auto installed = run (jobOf ({ installItem (ember) }));
+        ASSERT_TRUE (installed.status.has_value());
+        ASSERT_EQ (installed.status->codes, (std::vector<int> { 0 }));
+
+        // the real uninstaller below the vendor's program folder, its own folder by its 8.3 name
+        const auto appFolder = appFolderOf (ember.name);
+        const auto shortFolder = platform::shortPathOf (appFolder.getFullPathName()).value_or ("");
+        ASSERT_TRUE (shortFolder.contains ("~")) << "Wine gives every long name a short one: " << shortFolder;
+        const auto uninstaller = appFolder.getParentDirectory().getFullPathName() + "\\" + shortFolder.fromLastOccurrenceOf ("\\", false, false) + "\\unins000.exe";
+        ASSERT_TRUE (juce::File (uninstaller).existsAsFile()) << uninstaller;
+
+        const auto key = receiptKeyOf (ember.product);
+        auto receipt = juce::JSON::parse (platform::readRegistryString (RegistryHive::localMachine, key, "receipt", maxReceiptBytes).value_or (""));
+        ASSERT_TRUE (receipt.isObject());
+        receipt.getDynamicObject()->setProperty ("uninstall", uninstaller);
+        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, key, "receipt", juce::JSON::toString (receipt, true)));
+        ASSERT_EQ (machineReceiptUninstaller (ember.product), uninstaller) << "the receipt itself is valid";
+
+        const auto removed = run (jobOf ({ uninstallItem (ember.product, "") }));
+        ASSERT_TRUE (removed.status.has_value());
+        EXPECT_EQ (removed.status->codes, (std::vector<int> { -1 }));
+        EXPECT_EQ (joined (removed.log), joined ({ "ember-drive: uninstaller refused (path)" }));
+        EXPECT_TRUE (hasMachineReceipt (ember.product)) << "the uninstaller did not run";
+        EXPECT_TRUE (appFolder.getChildFile ("unins000.exe").existsAsFile());
+    }
+
     //==============================================================================
 
     class RunnerServices : public ::testing::Test
