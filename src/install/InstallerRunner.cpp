@@ -1,6 +1,7 @@
 #include "install/InstallerRunner.h"
 
 #include "install/ChildEnvironment.h"
+#include "install/FolderGuard.h"
 #include "install/InstalledProducts.h"
 #include "install/InstallerCommand.h"
 #include "install/JobFile.h"
@@ -16,6 +17,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOwner.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SecuredFolder.h"
@@ -113,24 +115,22 @@ namespace
         if (! isAcceptableVersion (false, item.version, programVersion, versionFloor))
             return ": the offered version is older than the installed one";
 
-        // judged as late as possible, just before the installer runs: the user can still change
-        // what lies on those paths
-        if (! isAcceptableTargetFolder (item.orlvaneFolder, TargetFolder::vendor))
-            return ": folder refused (orlvane_folder)";
-
-        if (! item.standardVst3 && ! isAcceptableTargetFolder (item.vst3Folder, TargetFolder::vst3))
-            return ": folder refused (vst3_folder)";
-
         return nullptr;
+    }
+
+    const char* folderRefusal (TargetFolder kind)
+    {
+        return kind == TargetFolder::vendor ? ": folder refused (orlvane_folder)" : ": folder refused (vst3_folder)";
     }
 
     class Runner
     {
     public:
-        Runner (const juce::File& work, const juce::File& stageFolder, const platform::Environment& childEnvironment)
+        Runner (const juce::File& work, const juce::File& stageFolder, const platform::Environment& childEnvironment, SystemFolders folders)
             : workFolder (work)
             , stage (stageFolder)
             , environment (childEnvironment)
+            , system (std::move (folders))
             , log (work.getChildFile (jobLogFileName))
         {
         }
@@ -174,6 +174,23 @@ namespace
             {
                 log.add (item.product + ": uninstaller refused (path)");
                 return -1;
+            }
+
+            // the folders where it deletes: those the runner handed to the product's installers,
+            // and the plug-in's folder of the receipt; held while it runs
+            FolderGuard guard (system, true);
+            auto folders = productFoldersOf (item.product);
+
+            if (const auto receipt = machineReceiptOf (item.product); receipt.has_value() && receipt->components["vst3"].isNotEmpty())
+                folders.push_back ({ normalisedFilePath (receipt->components["vst3"]).upToLastOccurrenceOf ("\\", false, false), TargetFolder::vst3 });
+
+            for (const auto& folder : folders)
+            {
+                if (! guard.secure (folder.path, folder.kind))
+                {
+                    log.add (item.product + folderRefusal (folder.kind));
+                    return -1;
+                }
             }
 
             const auto code = platform::runProcess (uninstallerArguments (uninstaller),
@@ -232,6 +249,21 @@ namespace
                 return refuse (": installer exit code -1");
             }
 
+            // judged as late as possible, just before the installer runs, and held while it runs:
+            // the user can still change what lies on those paths
+            FolderGuard guard (system, true);
+
+            if (! guard.secure (item.orlvaneFolder, TargetFolder::vendor))
+                return refuse (folderRefusal (TargetFolder::vendor));
+
+            if (! item.standardVst3 && ! guard.secure (item.vst3Folder, TargetFolder::vst3))
+                return refuse (folderRefusal (TargetFolder::vst3));
+
+            recordProductFolder (item.product, item.orlvaneFolder, TargetFolder::vendor);
+
+            if (! item.standardVst3)
+                recordProductFolder (item.product, item.vst3Folder, TargetFolder::vst3);
+
             const auto code = platform::runProcess (command, stage.getFullPathName(), true, &environment);
             log.add (item.product + ": installer exit code " + juce::String (code));
             deleteCopy (copy);
@@ -241,6 +273,8 @@ namespace
         juce::File workFolder, stage;
         /** Every child gets this one, never the runner's own (which the unelevated user made). */
         platform::Environment environment;
+        /** The system's folders, with the profile of the job file's owner. */
+        SystemFolders system;
         JobLog log;
         juce::Array<juce::File> copies;
         VersionFloors floors;
@@ -341,7 +375,10 @@ int runInstallers (const juce::String& jobPath, const juce::String& workFolderNa
         return 2;
 
     const auto statusFile = workFolder.getChildFile (statusFileName);
-    Runner runner (workFolder, stage, *environment);
+    // the signed-in user is the job file's owner: only their own profile is theirs to name
+    const auto owner = platform::fileOwnerSid (jobFile.getFullPathName());
+    const auto ownProfile = owner.has_value() ? platform::profileFolderOf (*owner).value_or ("") : juce::String();
+    Runner runner (workFolder, stage, *environment, systemFolders (ownProfile));
     std::vector<int> codes;
 
     for (int i = 0; i < items->size(); ++i)

@@ -36,7 +36,7 @@ namespace
     }
 } // namespace
 
-SystemFolders systemFolders()
+SystemFolders systemFolders (const juce::String& ownProfile)
 {
     using platform::KnownFolder;
 
@@ -49,6 +49,14 @@ SystemFolders systemFolders()
     if (const auto programFiles = platform::knownFolderPath (KnownFolder::programFiles); programFiles.isNotEmpty())
         folders.standardVst3 = programFiles + "\\Common Files\\VST3";
 
+    folders.profilesRoot = platform::knownFolderPath (KnownFolder::userProfiles);
+    folders.closedRoots.add (platform::knownFolderPath (KnownFolder::programData));
+    folders.closedRoots.add (platform::knownFolderPath (KnownFolder::publicProfile));
+
+    if (folders.profilesRoot.isNotEmpty())
+        folders.closedRoots.add (folders.profilesRoot + "\\Default");
+
+    folders.ownProfile = ownProfile;
     return folders;
 }
 
@@ -68,8 +76,16 @@ bool isPermittedTargetFolder (const juce::String& folder, TargetFolder kind, con
     if (system.windows.isEmpty() || ! isPlainAbsolutePath (path) || isDriveRoot (path))
         return false;
 
-    if (isSameOrInside (path, system.windows))
+    if (isSameOrInside (path, system.windows) || isInsideAny (path, system.closedRoots))
         return false;
+
+    if (system.profilesRoot.isNotEmpty() && isSameOrInside (path, system.profilesRoot))
+    {
+        // the own profile, but not its start menu: what lies there runs at the user's next start
+        if (system.ownProfile.isEmpty() || ! liesInsideRoots (path, { system.ownProfile })
+            || isSameOrInside (path, system.ownProfile + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"))
+            return false;
+    }
 
     if (! isInsideAny (path, system.programRoots))
         return true;
@@ -91,14 +107,8 @@ juce::String longestExistingPart (const juce::String& path)
     return {};
 }
 
-bool isAcceptableTargetFolder (const juce::String& folder, TargetFolder kind)
+bool isInSystemProtectedFolder (const juce::String& folder, const SystemFolders& system)
 {
-    if (! isPermittedTargetFolder (folder, kind, systemFolders()))
-        return false;
-
-    const auto existing = longestExistingPart (folder);
-    const auto attributes = platform::fileAttributes (existing);
-
-    return existing.isNotEmpty() && attributes.has_value() && attributes->directory && isCanonicalPath (existing);
+    return isInsideAny (folder, system.vendorRoots) || (system.standardVst3.isNotEmpty() && isSameOrInside (folder, system.standardVst3));
 }
 } // namespace dorva

@@ -7,6 +7,7 @@
 
 #include "BuildConfig.h"
 #include "install/DownloadAnswer.h"
+#include "install/FolderGuard.h"
 #include "install/InstalledProducts.h"
 #include "install/InstallerRunner.h"
 #include "install/JobFile.h"
@@ -16,6 +17,8 @@
 #include "platform/ChildProcess.h"
 #include "platform/Environment.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOwner.h"
+#include "platform/FolderHold.h"
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 #include "platform/SecuredFolder.h"

@@ -7,4 +7,9 @@ std::optional<juce::String> fileOwnerSid (const juce::String&)
 {
     return std::nullopt;
 }
+
+std::optional<juce::String> profileFolderOf (const juce::String&)
+{
+    return std::nullopt;
+}
 } // namespace dorva::platform
