@@ -234,6 +234,8 @@ namespace
         std::vector<std::pair<juce::File, bool>> sharedFolders;
         std::vector<std::pair<RegistryHive, juce::String>> sharedKeys;
         juce::Array<juce::File> leftovers; ///< folders the test may cause outside its scratch folder
+        static constexpr const char* runnerKey = "Software\\Orlvane Audio\\Runner";
+        bool runnerKeyExisted = false;
 
         void SetUp() override
         {
@@ -248,6 +250,9 @@ namespace
                                         programData.getChildFile ("Orlvane Audio\\Installed"),
                                         programData.getChildFile ("Orlvane Audio") })
                 sharedFolders.emplace_back (folder, folder.isDirectory());
+
+            // the runner's records of the folders it made and handed out
+            runnerKeyExisted = platform::registryKeyExists (RegistryHive::localMachine, runnerKey);
 
             for (auto hive : { RegistryHive::localMachine, RegistryHive::currentUser })
                 for (const auto* key : { receiptsKey, "Software\\Orlvane Audio" })
@@ -299,6 +304,9 @@ namespace
             for (const auto& [folder, existed] : sharedFolders)
                 if (! existed && folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
                     folder.deleteFile();
+
+            if (! runnerKeyExisted)
+                platform::deleteRegistryKey (RegistryHive::localMachine, runnerKey);
 
             for (const auto& [hive, key] : sharedKeys)
                 if (platform::registrySubkeyNames (hive, key, 16, 128).isEmpty())
@@ -693,13 +701,23 @@ namespace
         ASSERT_TRUE (otherDrive.createDirectory());
         ASSERT_TRUE (isCanonicalPath (otherDrive.getFullPathName())) << otherDrive.getFullPathName();
 
+        // shared by all users, or another user's: refused however they are spelt
+        const juce::File programData (platform::knownFolderPath (KnownFolder::programData));
+        const juce::File profiles (platform::knownFolderPath (KnownFolder::userProfiles));
+        const auto underPublic = juce::File (platform::knownFolderPath (KnownFolder::publicProfile)).getChildFile ("OrlData");
+        const auto otherUser = profiles.getChildFile ("runner-test-other-user").getChildFile ("Orlvane Audio");
+        const auto commonStartup = programData.getChildFile ("Microsoft\\Windows\\Start Menu\\Programs\\StartUp\\Orlvane");
+        // an existing folder the runner did not make: the user could have planted anything in it
+        const auto unsecured = scratch.getChildFile ("Made By The User");
+        ASSERT_TRUE (unsecured.createDirectory());
+
         const auto underWindows = windows.getChildFile ("Orlvane Audio");
         const auto underSystem = windows.getChildFile ("System32").getChildFile ("Orlvane");
         const auto otherVendor = programFiles().getChildFile ("Other Vendor").getChildFile ("VST3");
         const auto underX86 = programFilesX86.getChildFile ("Orlvane Data");
         const auto inProgramFiles = programFiles().getChildFile (ember.name); // the data of a vendor folder that is Program Files
 
-        const juce::Array<juce::File> mustStayAway { underWindows, underSystem, otherVendor.getParentDirectory(), underX86, inProgramFiles, linked, longName.getChildFile ("VST3") };
+        const juce::Array<juce::File> mustStayAway { underWindows, underSystem, otherVendor.getParentDirectory(), underX86, inProgramFiles, linked, longName.getChildFile ("VST3"), underPublic, otherUser.getParentDirectory(), commonStartup, unsecured.getChildFile (ember.name) };
         leftovers.addArray (mustStayAway);
         leftovers.add (otherDrive);
 
@@ -728,13 +746,18 @@ namespace
             withFolders (ember, linked.getFullPathName(), {}),
             withFolders (ember, own, shortName + "\\VST3"),
             withFolders (ember, "C:\\", {}),
+            withFolders (ember, underPublic.getFullPathName(), {}),
+            withFolders (ember, otherUser.getFullPathName(), {}),
+            withFolders (ember, commonStartup.getFullPathName(), {}),
+            withFolders (ember, own, programData.getChildFile ("Orlvane VST3").getFullPathName()),
+            withFolders (ember, unsecured.getFullPathName(), {}),
             withFolders (vela, otherDrive.getChildFile ("Orlvane Audio").getFullPathName(), ownVst3.getFullPathName()),
         };
 
         const auto outcome = run (jobOf (items));
         EXPECT_EQ (outcome.exitCode, 0);
         ASSERT_TRUE (outcome.status.has_value());
-        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1, -1, -1, -1, -1, 0 }));
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0 }));
 
         const juce::StringArray expected {
             "ember-drive: folder refused (orlvane_folder)",
@@ -745,6 +768,11 @@ namespace
             "ember-drive: folder refused (orlvane_folder)",
             "ember-drive: folder refused (vst3_folder)",
             "item 7 refused: bad_folder", // a drive root never passes the spelling rules
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (vst3_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
             "vela-synth: installer exit code 0",
         };
         EXPECT_EQ (joined (outcome.log), joined (expected));
@@ -1070,6 +1098,55 @@ namespace
         EXPECT_EQ (joined (removed.log), joined ({ "ember-drive: uninstaller refused (path)" }));
         EXPECT_TRUE (hasMachineReceipt (ember.product)) << "the uninstaller did not run";
         EXPECT_TRUE (appFolder.getChildFile ("unins000.exe").existsAsFile());
+    }
+
+    TEST_F (RunnerTest, TheFoldersOnTheWayCannotBeSwappedWhileTheInstallerRuns)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        // an installer that takes 3 s; its vendor folder below a folder the user owns
+        const auto& slow = release ("test-single-setup", "1.0.0");
+        touches (slow);
+        const auto parent = scratch.getChildFile ("Swap");
+        const auto moved = scratch.getChildFile ("Swapped");
+        auto item = installItem (slow);
+        item.getDynamicObject()->setProperty ("orlvane_folder", parent.getChildFile ("Orlvane Audio").getFullPathName());
+        ASSERT_TRUE (parent.createDirectory());
+
+        const auto name = newWorkFolderName();
+        workNames.add (name);
+        const auto installerLog = workDirectoryFor (name).getChildFile (installerLogName (slow.product, 0));
+
+        juce::ChildProcess runner;
+        ASSERT_TRUE (runner.start (juce::StringArray { ORLVANE_MANAGER_EXE, "--run-installers", writeJob (jobOf ({ item })).getFullPathName(), "--workdir", name }, 0));
+
+        // what the user would do to put a link in its place: move the folder on the way aside
+        int tries = 0, swapped = 0;
+
+        for (int i = 0; i < 1200 && runner.isRunning(); ++i)
+        {
+            if (installerLog.existsAsFile())
+            {
+                ++tries;
+
+                if (parent.moveFileTo (moved))
+                {
+                    ++swapped;
+                    moved.moveFileTo (parent);
+                }
+            }
+
+            juce::Thread::sleep (25);
+        }
+
+        ASSERT_TRUE (runner.waitForProcessToFinish (60000));
+        EXPECT_GT (tries, 10) << "tried while the installer ran";
+        EXPECT_EQ (swapped, 0) << "held without delete sharing";
+        EXPECT_TRUE (parent.getChildFile ("Orlvane Audio").getChildFile (slow.name).getChildFile ("Presets").isDirectory()) << "the installer wrote where it was told";
+
+        // once the run is over the hold is gone
+        EXPECT_TRUE (parent.moveFileTo (moved));
     }
 
     //==============================================================================
