@@ -126,10 +126,11 @@ namespace
     class Runner
     {
     public:
-        Runner (const juce::File& work, const juce::File& stageFolder, const platform::Environment& childEnvironment, SystemFolders folders)
+        Runner (const juce::File& work, const juce::File& stageFolder, const platform::Environment& childEnvironment, juce::String userSid, SystemFolders folders)
             : workFolder (work)
             , stage (stageFolder)
             , environment (childEnvironment)
+            , user (std::move (userSid))
             , system (std::move (folders))
             , log (work.getChildFile (jobLogFileName))
         {
@@ -206,7 +207,7 @@ namespace
             const auto copy = stage.getChildFile (stageCopyName (index));
             copies.add (copy);
 
-            if (! copyInstaller (item.file, item.size, copy.getFullPathName()) || ! copy.existsAsFile())
+            if (! copyInstaller (item.file, item.size, copy.getFullPathName(), user) || ! copy.existsAsFile())
             {
                 log.add (item.product + ": the installer could not be copied");
                 return -1;
@@ -273,6 +274,9 @@ namespace
         juce::File workFolder, stage;
         /** Every child gets this one, never the runner's own (which the unelevated user made). */
         platform::Environment environment;
+        /** The signed-in user, the job file's owner: installers are copied only when they may
+            read them. */
+        juce::String user;
         /** The system's folders, with the profile of the job file's owner. */
         SystemFolders system;
         JobLog log;
@@ -293,7 +297,7 @@ bool isCanonicalPath (const juce::String& path)
     return final.has_value() && matchesFinalPath (path, *final);
 }
 
-bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const juce::String& destination)
+bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const juce::String& destination, const juce::String& readerSid)
 {
     if (expectedSize <= 0 || ! juce::File::isAbsolutePath (source) || ! juce::File (source).existsAsFile())
         return false;
@@ -303,7 +307,7 @@ bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const 
     if (! attributes.has_value() || attributes->reparsePoint || ! isCanonicalPath (source))
         return false;
 
-    return platform::copyExactFile (source, expectedSize, destination);
+    return platform::copyExactFile (source, expectedSize, destination, readerSid);
 }
 
 std::optional<InstalledProduct> machineReceiptOf (const juce::String& productCode)
@@ -378,16 +382,24 @@ int runInstallers (const juce::String& jobPath, const juce::String& workFolderNa
     // the signed-in user is the job file's owner: only their own profile is theirs to name
     const auto owner = platform::fileOwnerSid (jobFile.getFullPathName());
     const auto ownProfile = owner.has_value() ? platform::profileFolderOf (*owner).value_or ("") : juce::String();
-    Runner runner (workFolder, stage, *environment, systemFolders (ownProfile));
+    Runner runner (workFolder, stage, *environment, owner.value_or (""), systemFolders (ownProfile));
     std::vector<int> codes;
+
+    // each replacement is a new file, given the reader's access again
+    const auto statusSddl = statusFileSddl (owner.value_or (""));
+    const auto status = [&] (int current)
+    {
+        writeStatus (statusFile, current, codes, {});
+        platform::applySecurityDescriptor (statusFile.getFullPathName(), statusSddl);
+    };
 
     for (int i = 0; i < items->size(); ++i)
     {
-        writeStatus (statusFile, i, codes, {});
+        status (i);
         codes.push_back (runner.handle (i, items->getReference (i)));
     }
 
-    writeStatus (statusFile, items->size(), codes, {});
+    status (items->size());
     runner.cleanUp();
     return 0;
 }

@@ -11,6 +11,10 @@ namespace dorva::platform
     build has no owners and never gives one. */
 std::optional<juce::String> fileOwnerSid (const juce::String& path);
 
+/** The security identifier of the account this process runs as (on the native build its user
+    number); empty when it cannot be read. */
+juce::String currentUserSid();
+
 /** The profile folder of the account with this security identifier, as the machine's list of
     profiles gives it; nothing when the account has no profile here (always on the native
     build). */

@@ -285,6 +285,9 @@ namespace
                 for (auto hive : { RegistryHive::localMachine, RegistryHive::currentUser })
                     platform::deleteRegistryKey (hive, receiptKeyOf (product));
 
+                // the runner's record of the folders it handed to the product's installers
+                platform::deleteRegistryKey (RegistryHive::localMachine, juce::String (runnerKey) + "\\Folders\\" + product);
+
                 appFolder.deleteRecursively();
                 standardVst3().getChildFile (touchedNames[i] + ".vst3").deleteFile();
 
@@ -1116,7 +1119,9 @@ namespace
 
         const auto name = newWorkFolderName();
         workNames.add (name);
-        const auto installerLog = workDirectoryFor (name).getChildFile (installerLogName (slow.product, 0));
+        const auto installerCopy = workDirectoryFor (name).getChildFile (stageFolderName).getChildFile (stageCopyName (0));
+        const auto installerRuns = [&]
+        { return ! sample::processesRunning (wide (installerCopy.getFullPathName())).empty(); };
 
         juce::ChildProcess runner;
         ASSERT_TRUE (runner.start (juce::StringArray { ORLVANE_MANAGER_EXE, "--run-installers", writeJob (jobOf ({ item })).getFullPathName(), "--workdir", name }, 0));
@@ -1126,13 +1131,16 @@ namespace
 
         for (int i = 0; i < 1200 && runner.isRunning(); ++i)
         {
-            if (installerLog.existsAsFile())
+            if (installerRuns())
             {
                 ++tries;
 
                 if (parent.moveFileTo (moved))
                 {
-                    ++swapped;
+                    // the hold ends with the installer: only a move while it still runs counts
+                    if (installerRuns())
+                        ++swapped;
+
                     moved.moveFileTo (parent);
                 }
             }
@@ -1147,6 +1155,137 @@ namespace
 
         // once the run is over the hold is gone
         EXPECT_TRUE (parent.moveFileTo (moved));
+    }
+
+    TEST_F (RunnerTest, OnlyTheSignedInUserMayReadTheStatusAndNoUserTheLogs)
+    {
+        const auto outcome = run (jobOf ({ object ({ { "product", "Not-A-Code" } }) }));
+        ASSERT_EQ (outcome.exitCode, 0);
+        ASSERT_TRUE (outcome.status.has_value()) << "the status is readable by the job file's owner";
+
+        const auto owner = platform::fileOwnerSid (writeJob (jobOf ({})).getFullPathName()).value_or ("");
+        const auto statusText = platform::securityDescriptorText (outcome.work.getChildFile (statusFileName).getFullPathName()).value_or ("");
+        const auto logText = platform::securityDescriptorText (outcome.work.getChildFile (jobLogFileName).getFullPathName()).value_or ("");
+        EXPECT_FALSE (statusText.contains (";;;WD)")) << "given its own descriptor: " << statusText;
+
+        if (underWine())
+            GTEST_SKIP() << "Wine cannot show it: it keeps a descriptor only as unix modes (the Administrators owner becomes "
+                            "the user, the protected flag is lost) and enforces none of it, so whom status.json and job.log "
+                            "let read is not shown here";
+
+        EXPECT_TRUE (statusText.contains ("(A;;0x1200a9;;;" + owner + ")")) << statusText;
+        EXPECT_FALSE (statusText.contains (";;;BU)")) << statusText;
+        EXPECT_FALSE (logText.contains (";;;BU)")) << logText;
+        EXPECT_FALSE (logText.contains (";;;WD)")) << logText;
+        EXPECT_FALSE (logText.contains (";;;" + owner + ")")) << logText;
+    }
+
+    TEST_F (RunnerTest, ALinkBelowTheVendorFolderRefusesTheInstall)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& aurora = release ("aurora-reverb", "2.1.0");
+        touches (aurora);
+
+        // folders the runner made earlier (recorded as it records them); into the first the user
+        // then put a link where the product's folder goes (Wine enforces no descriptor that would
+        // keep the user out; the link was made with the build tree)
+        const auto links = juce::File (ORLVANE_RUNNER_LINKS_DIR).getChildFile ("runner-test");
+        const auto planted = links.getChildFile ("planted").getChildFile ("Orlvane Audio");
+        const auto clean = links.getChildFile ("not-planted").getChildFile ("Orlvane Audio");
+        const auto outside = links.getChildFile ("outside");
+        leftovers.add (clean.getChildFile (aurora.name));
+        leftovers.add (outside.getChildFile ("Presets")); // what an installer wrongly let through would write
+
+        for (const auto& folder : { planted, clean })
+        {
+            const auto held = platform::holdFolder (folder.getFullPathName());
+            ASSERT_NE (held, nullptr) << folder.getFullPathName();
+            ASSERT_TRUE (recordSecuredFolder (folder.getFullPathName(), held->identity()));
+        }
+
+        ASSERT_TRUE (planted.getChildFile (aurora.name).isDirectory()) << "the link leads somewhere";
+        ASSERT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+        auto intoPlanted = installItem (aurora);
+        intoPlanted.getDynamicObject()->setProperty ("orlvane_folder", planted.getFullPathName());
+        auto intoClean = installItem (aurora);
+        intoClean.getDynamicObject()->setProperty ("orlvane_folder", clean.getFullPathName());
+
+        const auto outcome = run (jobOf ({ intoPlanted, intoClean }));
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, 0 }));
+        EXPECT_EQ (joined (outcome.log), joined ({ "aurora-reverb: folder refused (orlvane_folder)", "aurora-reverb: installer exit code 0" }));
+        EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing written through the link";
+        EXPECT_TRUE (clean.getChildFile (aurora.name).getChildFile ("Presets").isDirectory()) << "the folder without a link was used";
+    }
+
+    TEST_F (RunnerTest, AnUninstallWhoseFolderIsReachedThroughALinkIsRefused)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& aurora = release ("aurora-reverb", "2.1.0");
+        touches (aurora);
+
+        // installed into a folder the runner makes, reached without links
+        const auto links = juce::File (ORLVANE_RUNNER_LINKS_DIR).getChildFile ("runner-test");
+        const auto real = links.getChildFile ("real").getChildFile ("Orlvane Audio");
+        leftovers.add (real);
+        ASSERT_TRUE (isCanonicalPath (links.getChildFile ("real").getFullPathName())) << "the build tree is reached without links";
+
+        auto item = installItem (aurora);
+        item.getDynamicObject()->setProperty ("orlvane_folder", real.getFullPathName());
+        const auto installed = run (jobOf ({ item }));
+        ASSERT_TRUE (installed.status.has_value());
+        ASSERT_EQ (installed.status->codes, (std::vector<int> { 0 }));
+        const auto preset = real.getChildFile (aurora.name).getChildFile ("Presets").getChildFile ("Factory.preset");
+        ASSERT_TRUE (preset.existsAsFile());
+
+        // the folder on the way became a link since (Wine cannot make one while the test runs: the
+        // runner's record is pointed at the same folder through the build tree's link instead)
+        const auto key = juce::String (runnerKey) + "\\Folders\\" + aurora.product;
+        const auto recorded = platform::readRegistryString (RegistryHive::localMachine, key, "folders", 65536).value_or ("");
+        ASSERT_TRUE (recorded.contains ("real")) << recorded;
+        const auto throughLink = links.getChildFile ("linked-folder").getChildFile ("Orlvane Audio").getFullPathName();
+        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, key, "folders", juce::JSON::toString (juce::Array<juce::var> { object ({ { "path", throughLink }, { "kind", "vendor" } }) }, true)));
+
+        const auto removed = run (jobOf ({ uninstallItem (aurora.product, "") }));
+        ASSERT_TRUE (removed.status.has_value());
+        EXPECT_EQ (removed.status->codes, (std::vector<int> { -1 }));
+        EXPECT_EQ (joined (removed.log), joined ({ "aurora-reverb: folder refused (orlvane_folder)" }));
+        EXPECT_TRUE (hasMachineReceipt (aurora.product)) << "the uninstaller did not run";
+        EXPECT_TRUE (preset.existsAsFile()) << "nothing deleted through the link";
+    }
+
+    TEST_F (RunnerTest, WhatOnlyWindowsShowsOfTheFoldersTheRunnerMakes)
+    {
+        if (underWine())
+            GTEST_SKIP() << "Wine cannot show it: it enforces no descriptor and keeps one only as unix modes (no inheritance "
+                            "from C:\\, no protected flag), cannot make junctions or object-manager links, and runs every "
+                            "process elevated: that a folder the runner makes below a user-writable one inherits nothing, that "
+                            "the signed-in user can neither write into it nor plant a junction below it, and that an "
+                            "object-manager link is refused, are real-Windows cases";
+
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        // a folder made by the runner below one the user may change: only administrators may write
+        const auto& ember = release ("ember-drive", "1.4.2");
+        touches (ember);
+        const auto outcome = run (jobOf ({ installItem (ember) }));
+        ASSERT_TRUE (outcome.status.has_value());
+        ASSERT_EQ (outcome.status->codes, (std::vector<int> { 0 }));
+
+        const auto text = platform::securityDescriptorText (vendorFolder().getFullPathName()).value_or ("");
+        EXPECT_TRUE (text.startsWith ("O:BAD:P")) << "owned by Administrators, nothing inherited: " << text;
+        EXPECT_TRUE (text.contains ("(A;OICI;0x1200a9;;;BU)")) << text;
+        EXPECT_FALSE (text.contains (";;;AU)")) << "Authenticated Users may not change it: " << text;
+        EXPECT_FALSE (text.contains (";;;WD)")) << text;
+
+        const auto inner = platform::securityDescriptorText (vendorFolder().getChildFile (ember.name).getFullPathName()).value_or ("");
+        EXPECT_FALSE (inner.contains (";;;AU)")) << "the installer's folders inherit it: " << inner;
     }
 
     //==============================================================================
@@ -1264,14 +1403,13 @@ namespace
             // readable by Everyone, one made with either of these is not
             EXPECT_TRUE (plainText.contains (";;;WD)")) << plainText;
             GTEST_SKIP() << "Wine keeps only an approximation of a descriptor (built from unix modes: the Administrators "
-                            "owner becomes the user, the protected flag and the read access of Users are lost) and enforces "
-                            "none of it, and every process is elevated: that the unelevated program can read status.json but "
-                            "change nothing, and cannot read the stage folder, is not shown here";
+                            "owner becomes the user, the protected flag is lost) and enforces none of it, and every process "
+                            "is elevated: that no user can read the work and stage folders is not shown here";
         }
 
         EXPECT_TRUE (workText.startsWith ("O:BAD:P")) << workText;
         EXPECT_TRUE (workText.contains ("(A;OICI;FA;;;BA)")) << workText;
-        EXPECT_TRUE (workText.contains ("(A;OICI;0x1200a9;;;BU)")) << workText;
+        EXPECT_FALSE (workText.contains (";;;BU)")) << "the logs are no user's to read: " << workText;
         EXPECT_TRUE (stageText.startsWith ("O:BAD:P")) << stageText;
         EXPECT_FALSE (stageText.contains (";;;BU)")) << stageText;
     }

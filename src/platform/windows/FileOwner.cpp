@@ -37,29 +37,29 @@ std::optional<juce::String> fileOwnerSid (const juce::String& path)
     return result;
 }
 
+juce::String currentUserSid()
+{
+    HANDLE token = nullptr;
+
+    if (! OpenProcessToken (GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+
+    std::vector<std::uint8_t> buffer (512, 0);
+    DWORD needed = 0;
+    juce::String result;
+    LPWSTR text = nullptr;
+
+    if (GetTokenInformation (token, TokenUser, buffer.data(), (DWORD) buffer.size(), &needed)
+        && ConvertSidToStringSidW (reinterpret_cast<TOKEN_USER*> (buffer.data())->User.Sid, &text) && text != nullptr)
+        result = juce::String (text);
+
+    LocalFree (text);
+    CloseHandle (token);
+    return result;
+}
+
 namespace
 {
-    juce::String ownUserSid()
-    {
-        HANDLE token = nullptr;
-
-        if (! OpenProcessToken (GetCurrentProcess(), TOKEN_QUERY, &token))
-            return {};
-
-        std::vector<std::uint8_t> buffer (512, 0);
-        DWORD needed = 0;
-        juce::String result;
-        LPWSTR text = nullptr;
-
-        if (GetTokenInformation (token, TokenUser, buffer.data(), (DWORD) buffer.size(), &needed)
-            && ConvertSidToStringSidW (reinterpret_cast<TOKEN_USER*> (buffer.data())->User.Sid, &text) && text != nullptr)
-            result = juce::String (text);
-
-        LocalFree (text);
-        CloseHandle (token);
-        return result;
-    }
-
     juce::String ownProfileFolder()
     {
         PWSTR path = nullptr;
@@ -88,7 +88,7 @@ std::optional<juce::String> profileFolderOf (const juce::String& sid)
     if (RegGetValueW (HKEY_LOCAL_MACHINE, key.toWideCharPointer(), L"ProfileImagePath", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, buffer.data(), &bytes)
         == ERROR_SUCCESS)
         path = juce::String (buffer.data());
-    else if (sid == ownUserSid())
+    else if (sid == currentUserSid())
         path = ownProfileFolder(); // the same account as this process (Wine lists no profiles)
 
     if (path.isEmpty())

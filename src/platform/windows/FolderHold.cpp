@@ -59,8 +59,10 @@ std::unique_ptr<HeldFolder> holdFolder (const juce::String& path)
         return nullptr;
     }
 
+    // NTFS's 64-bit index carries a sequence number, so a later folder never gets an earlier one's
     const auto identity = juce::String::toHexString ((juce::int64) info.dwVolumeSerialNumber) + "-"
                           + juce::String::toHexString ((juce::int64) (((juce::uint64) info.nFileIndexHigh << 32) | info.nFileIndexLow));
+
     return std::make_unique<WindowsHeldFolder> (handle, juce::String (buffer.data(), (size_t) length), identity);
 }
 } // namespace dorva::platform
