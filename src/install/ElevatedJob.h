@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/InstalledProduct.h"
+#include "base/Product.h"
+#include "base/Settings.h"
+#include "base/Task.h"
 #include "install/JobFile.h"
-#include "model/InstalledProduct.h"
-#include "model/Product.h"
-#include "model/Settings.h"
-#include "model/Task.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,9 +1,9 @@
 #include "install/InstalledProducts.h"
 
-#include "install/InstallFolders.h"
-#include "install/ValidationRules.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
+#include "base/InstallFolders.h"
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
+#include "base/ValidationRules.h"
 #include "platform/FileOwner.h"
 #include "platform/KnownFolders.h"
 

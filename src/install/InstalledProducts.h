@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/InstalledProduct.h"
-#include "model/Product.h"
+#include "base/InstalledProduct.h"
+#include "base/Product.h"
 #include "platform/Registry.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/PostBack.h"
+#include "base/PostBack.h"
 
 #include <juce_events/juce_events.h>
 

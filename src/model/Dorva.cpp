@@ -1,17 +1,17 @@
 #include "model/Dorva.h"
 
 #include "BuildConfig.h"
-#include "install/DorvaDownload.h"
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
+#include "base/ProgramConstants.h"
+#include "base/ReleaseSignature.h"
+#include "base/ValidationRules.h"
 #include "install/InstalledByDorva.h"
-#include "install/ReleaseSignature.h"
 #include "install/SystemIntegration.h"
-#include "install/ValidationRules.h"
 #include "l10n/Translations.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
+#include "model/DorvaDownload.h"
 #include "model/Library.h"
 #include "model/MachineIdentity.h"
-#include "model/ProgramConstants.h"
 #include "model/Session.h"
 
 namespace dorva

@@ -11,15 +11,15 @@
 //   install/DorvaInstalled.cpp   refreshInstalled, openApp
 //   install/DorvaFolders.cpp     the folders the user chooses on the settings page
 
+#include "base/Account.h"
+#include "base/InstalledProduct.h"
+#include "base/Notice.h"
+#include "base/Settings.h"
+#include "base/Task.h"
 #include "install/ElevatedJob.h"
 #include "install/InstallerTransfer.h"
-#include "model/Account.h"
 #include "model/Api.h"
 #include "model/Catalogue.h"
-#include "model/InstalledProduct.h"
-#include "model/Notice.h"
-#include "model/Settings.h"
-#include "model/Task.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,14 +1,14 @@
 // The front half of a task: ask the server for the download, check the answer, fetch the
 // installer, hash it off the message thread and verify the release signature again.
 
-#include "install/DorvaDownload.h"
+#include "model/DorvaDownload.h"
 
+#include "base/DataFolders.h"
+#include "base/ReleaseSignature.h"
+#include "base/crypto/Sha256.h"
 #include "install/DownloadAnswer.h"
 #include "install/InstalledProducts.h"
-#include "install/ReleaseSignature.h"
-#include "install/crypto/Sha256.h"
 #include "l10n/Translations.h"
-#include "model/DataFolders.h"
 
 namespace dorva
 {
