@@ -12,13 +12,14 @@
 //   install/DorvaFolders.cpp     the folders the user chooses on the settings page
 
 #include "base/Account.h"
+#include "base/ApiResult.h"
 #include "base/InstalledProduct.h"
 #include "base/Notice.h"
+#include "base/PostBack.h"
 #include "base/Settings.h"
 #include "base/Task.h"
-#include "install/ElevatedJob.h"
-#include "install/InstallerTransfer.h"
-#include "model/Api.h"
+#include "install/JobTypes.h"
+#include "install/TransferEnd.h"
 #include "model/Catalogue.h"
 
 #include <juce_events/juce_events.h>
@@ -32,6 +33,8 @@
 
 namespace dorva
 {
+class Api;
+
 enum class SignInState
 {
     signedOut = 0,
@@ -48,7 +51,8 @@ public:
     /** What tests replace; the program uses the defaults. */
     struct Options
     {
-        juce::String apiBaseAddress = defaultApiBaseAddress();
+        /** Empty: the vendor's own (defaultApiBaseAddress). */
+        juce::String apiBaseAddress;
         /** Unix seconds. */
         std::function<juce::int64()> clock;
         /** The high-resolution millisecond counter that dates notices. */
@@ -182,7 +186,7 @@ private:
 
     Options options;
 
-    Api api;
+    std::unique_ptr<Api> api;
     Settings settings;
     SignInState state = SignInState::signedOut;
     Account account;

@@ -1,6 +1,7 @@
 // The front half of a task: ask the server for the download, check the answer, fetch the
 // installer, hash it off the message thread and verify the release signature again.
 
+#include "model/Api.h"
 #include "model/DorvaDownload.h"
 
 #include "base/DataFolders.h"
@@ -153,10 +154,10 @@ void Dorva::beginDownload (const juce::String& code)
     body.getDynamicObject()->setProperty ("platform", platformName);
 
     // the client's alive flag guards the done function; the work only talks to the client
-    api.run ([body] (const Api::Requests& requests)
-             { return requests.post ("download", body); },
-             [this, code] (const ApiResult& result)
-             { downloadAnswered (code, result); });
+    api->run ([body] (const Api::Requests& requests)
+              { return requests.post ("download", body); },
+              [this, code] (const ApiResult& result)
+              { downloadAnswered (code, result); });
 }
 
 void Dorva::downloadAnswered (const juce::String& code, const ApiResult& result)
