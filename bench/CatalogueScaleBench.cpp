@@ -21,6 +21,7 @@
 #include "base/DataFolders.h"
 #include "base/JsonParse.h"
 #include "kit/LookAndFeel.h"
+#include "model/Api.h"
 #include "model/Catalogue.h"
 #include "model/Dorva.h"
 #include "model/Library.h"

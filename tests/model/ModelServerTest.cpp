@@ -4,6 +4,7 @@
 
 #include "base/InstallFolders.h"
 #include "base/ProgramConstants.h"
+#include "model/Api.h"
 #include "model/Dorva.h"
 #include "model/Library.h"
 #include "model/Session.h"
