@@ -286,13 +286,7 @@ void Dorva::timerCallback()
 
     // Notices expire whether or not anyone is signed in: the notice that a session ended is
     // posted exactly when nobody is.
-    const auto cutoff = milliseconds() - noticeLifetimeMs;
-    const auto before = notices.size();
-    notices.erase (std::remove_if (notices.begin(), notices.end(), [cutoff] (const Notice& n)
-                                   { return n.time < cutoff; }),
-                   notices.end());
-
-    if (notices.size() != before)
+    if (notices.expire (milliseconds()))
         sendChangeMessage();
 }
 
@@ -311,11 +305,7 @@ void Dorva::notify (const juce::String& text, bool isError)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    notices.push_back ({ nextNoticeId++, text, isError, milliseconds() });
-
-    if (notices.size() > maxNotices)
-        notices.erase (notices.begin());
-
+    notices.post (text, isError, milliseconds());
     juce::Logger::writeToLog (isError ? "! " + text : text);
     sendChangeMessage();
 }
@@ -324,9 +314,7 @@ void Dorva::dismissNotice (int id)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    notices.erase (std::remove_if (notices.begin(), notices.end(), [id] (const Notice& n)
-                                   { return n.id == id; }),
-                   notices.end());
+    notices.dismiss (id);
     sendChangeMessage();
 }
 

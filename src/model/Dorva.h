@@ -21,6 +21,7 @@
 #include "install/JobTypes.h"
 #include "install/TransferEnd.h"
 #include "model/Catalogue.h"
+#include "model/NoticeBoard.h"
 
 #include <juce_events/juce_events.h>
 
@@ -131,7 +132,7 @@ public:
     const Account& getAccount() const { return account; }
     const std::vector<Product>& getProducts() const { return catalogue.products; }
     const Product* findProduct (const juce::String& code) const { return dorva::findProduct (catalogue, code); }
-    const std::vector<Notice>& getNotices() const { return notices; }
+    const std::vector<Notice>& getNotices() const { return notices.getNotices(); }
     bool isOnline() const { return online; }
     int getBusy() const { return busy; }
     bool isCatalogueLoaded() const { return catalogue.catalogueLoaded; }
@@ -198,14 +199,13 @@ private:
     InstalledHashes installedByDorva;
     /** When the runner reported each product's uninstaller as successful (milliseconds()). */
     std::map<juce::String, double> uninstalledAt;
-    std::vector<Notice> notices;
+    NoticeBoard notices { maxNotices, noticeLifetimeMs };
     juce::String pendingProduct;
     juce::String machineId;
     bool online = true;
     bool windowShown = false;
     bool jobRunning = false;
     int busy = 0;
-    int nextNoticeId = 1;
     juce::int64 savedAt = 0;
     juce::int64 lastInstalledScan = 0;
 
