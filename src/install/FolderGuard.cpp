@@ -1,10 +1,10 @@
 #include "install/FolderGuard.h"
 
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
+#include "base/ValidationRules.h"
 #include "install/InstalledProducts.h"
 #include "install/InstallerRunner.h"
-#include "install/ValidationRules.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderHold.h"
 #include "platform/Registry.h"

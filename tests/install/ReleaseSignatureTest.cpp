@@ -1,5 +1,5 @@
-#include "install/ReleaseSignature.h"
-#include "install/crypto/Ed25519.h"
+#include "base/ReleaseSignature.h"
+#include "base/crypto/Ed25519.h"
 
 #include "SignedRelease.h"
 

@@ -6,6 +6,7 @@
 #include "TestSystem.h"
 
 #include "BuildConfig.h"
+#include "base/ProgramConstants.h"
 #include "install/DownloadAnswer.h"
 #include "install/FolderGuard.h"
 #include "install/InstalledProducts.h"
@@ -13,7 +14,6 @@
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
 #include "install/WorkFolder.h"
-#include "model/ProgramConstants.h"
 #include "platform/ChildProcess.h"
 #include "platform/Environment.h"
 #include "platform/FileIdentity.h"
