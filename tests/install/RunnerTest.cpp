@@ -1180,6 +1180,34 @@ namespace
         EXPECT_FALSE (logText.contains (";;;" + owner + ")")) << logText;
     }
 
+    TEST_F (RunnerTest, AnInstallerTheSignedInUserMayNotReadIsReportedLikeAMissingOne)
+    {
+        if (underWine())
+            GTEST_SKIP() << "Wine cannot show it: it keeps a file's access list only as unix modes and gives the file's "
+                            "owner, the account of every Wine process, full access, so no installer is unreadable to the "
+                            "signed-in user";
+
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& ember = release ("ember-drive", "1.4.2");
+        touches (ember);
+
+        // the real installer, with its size and hash, that administrators may read and the user
+        // (whose unelevated token holds Administrators for denying only) may not
+        const auto hidden = scratch.getChildFile ("Hidden").getChildFile (downloaded (ember).getFileName());
+        ASSERT_TRUE (hidden.getParentDirectory().createDirectory());
+        ASSERT_TRUE (downloaded (ember).copyFileTo (hidden));
+        ASSERT_TRUE (platform::applySecurityDescriptor (hidden.getFullPathName(), "O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)"));
+
+        const auto outcome = run (jobOf ({ installItem (ember, hidden.getFullPathName()), installItem (ember, scratch.getChildFile ("Missing").getChildFile (hidden.getFileName()).getFullPathName()) }));
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1 }));
+        EXPECT_EQ (joined (outcome.log), joined ({ "ember-drive: the installer could not be copied", "ember-drive: the installer could not be copied" }))
+            << "an unreadable file tells no more than a missing one";
+        EXPECT_FALSE (hasMachineReceipt (ember.product));
+    }
+
     TEST_F (RunnerTest, ALinkBelowTheVendorFolderRefusesTheInstall)
     {
         if (! haveSignedReleases())
