@@ -296,7 +296,6 @@ void Dorva::verifyDownload (const juce::String& code)
 
             task.state = TaskState::waiting;
             sendChangeMessage();
-            maybeRunJob();
         });
 }
 
@@ -310,8 +309,8 @@ void Dorva::failTask (const juce::String& code, const juce::String& message)
         t->second.message = message;
     }
 
+    // notify broadcasts the change, which may let a waiting job start
     notify (message, true);
-    maybeRunJob();
 }
 
 void Dorva::cancel (const juce::String& code)

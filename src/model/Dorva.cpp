@@ -77,6 +77,7 @@ Dorva::Dorva (Options opts)
         refresh();
     }
 
+    addChangeListener (this);
     startTimer (idlePeriodMs);
 }
 
@@ -84,6 +85,7 @@ Dorva::~Dorva()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    removeChangeListener (this);
     stopTimer();
     alive->store (false);
     downloads.clear();
