@@ -142,8 +142,14 @@ void Dorva::updateAll()
 
     // install() only touches the tasks, so the list stays as it is while it is walked
     for (const auto& product : catalogue.products)
-        if (hasUpdate (product))
+        if (canUpdate (product))
             install (product.code);
+}
+
+bool Dorva::canUpdate (const Product& product) const
+{
+    const auto* task = findTask (product.code);
+    return hasUpdate (product) && (task == nullptr || task->state == TaskState::failed);
 }
 
 void Dorva::beginDownload (const juce::String& code)

@@ -97,8 +97,11 @@ public:
 
     /** Starts installing or updating one product: asks for its download, fetches and verifies it. */
     void install (const juce::String& code);
-    /** install() for every product with an update, in catalogue order. */
+    /** install() for every product for which canUpdate holds, in catalogue order. */
     void updateAll();
+    /** Whether updateAll would start this product's update: it has one and nothing of it is
+        under way (a failed task is started again). What the Updates page counts and offers. */
+    bool canUpdate (const Product& product) const;
     /** Cancels a task that is not part of a running job, or dismisses a failed one. */
     void cancel (const juce::String& code);
     const Task* findTask (const juce::String& code) const;
