@@ -78,6 +78,7 @@ Dorva::Dorva (Options opts)
         refresh();
     }
 
+    addChangeListener (this);
     startTimer (idlePeriodMs);
 }
 
@@ -85,6 +86,7 @@ Dorva::~Dorva()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    removeChangeListener (this);
     stopTimer();
     alive->store (false);
     downloads.clear();

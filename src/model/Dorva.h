@@ -46,6 +46,7 @@ enum class SignInState
     products, tasks and notices. Everything runs on the message thread; every change ends with an
     asynchronous change broadcast. */
 class Dorva : public juce::ChangeBroadcaster,
+              private juce::ChangeListener,
               private juce::Timer
 {
 public:
@@ -101,8 +102,11 @@ public:
 
     /** Starts installing or updating one product: asks for its download, fetches and verifies it. */
     void install (const juce::String& code);
-    /** install() for every product with an update, in catalogue order. */
+    /** install() for every product for which canUpdate holds, in catalogue order. */
     void updateAll();
+    /** Whether updateAll would start this product's update: it has one and nothing of it is
+        under way (a failed task is started again). What the Updates page counts and offers. */
+    bool canUpdate (const Product& product) const;
     /** Cancels a task that is not part of a running job, or dismisses a failed one. */
     void cancel (const juce::String& code);
     const Task* findTask (const juce::String& code) const;
@@ -173,6 +177,10 @@ private:
     void failTask (const juce::String& code, const juce::String& message);
     /** Hands waiting tasks to the elevated runner once nothing is being fetched any more. */
     void maybeRunJob();
+    /** The model hears its own broadcasts: whenever the tasks or the job changed since the last
+        one (a task started, ended, failed, was cancelled or became waiting), the job is
+        reconsidered here, so that no change can leave a waiting task behind. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     /** options.runJob, else the real runner: this program's elevated instance. */
     std::function<JobResult (const std::vector<JobItem>&, const JobProgress&)> jobRunner() const;
     /** Turns the runner's codes into notices, forgets finished tasks and rescans. */
@@ -205,6 +213,8 @@ private:
     bool online = true;
     bool windowShown = false;
     bool jobRunning = false;
+    /** What the job was last reconsidered for: whether one ran, and each task's state. */
+    std::pair<bool, std::vector<std::pair<juce::String, TaskState>>> consideredTasks;
     int busy = 0;
     juce::int64 savedAt = 0;
     juce::int64 lastInstalledScan = 0;

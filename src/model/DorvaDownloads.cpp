@@ -143,8 +143,14 @@ void Dorva::updateAll()
 
     // install() only touches the tasks, so the list stays as it is while it is walked
     for (const auto& product : catalogue.products)
-        if (hasUpdate (product))
+        if (canUpdate (product))
             install (product.code);
+}
+
+bool Dorva::canUpdate (const Product& product) const
+{
+    const auto* task = findTask (product.code);
+    return hasUpdate (product) && (task == nullptr || task->state == TaskState::failed);
 }
 
 void Dorva::beginDownload (const juce::String& code)
@@ -297,7 +303,6 @@ void Dorva::verifyDownload (const juce::String& code)
 
             task.state = TaskState::waiting;
             sendChangeMessage();
-            maybeRunJob();
         });
 }
 
@@ -311,8 +316,8 @@ void Dorva::failTask (const juce::String& code, const juce::String& message)
         t->second.message = message;
     }
 
+    // notify broadcasts the change, which may let a waiting job start
     notify (message, true);
-    maybeRunJob();
 }
 
 void Dorva::cancel (const juce::String& code)

@@ -43,7 +43,25 @@ void Dorva::uninstall (const juce::String& code)
     task.state = TaskState::waiting;
     tasks[code] = task;
     sendChangeMessage();
+}
+
+void Dorva::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    decltype (consideredTasks) current { jobRunning, {} };
+
+    for (const auto& [code, task] : tasks)
+        current.second.emplace_back (code, task.state);
+
+    if (current == consideredTasks)
+        return;
+
     maybeRunJob();
+
+    // what maybeRunJob changed itself needs no second look
+    consideredTasks = { jobRunning, {} };
+
+    for (const auto& [code, task] : tasks)
+        consideredTasks.second.emplace_back (code, task.state);
 }
 
 void Dorva::maybeRunJob()
@@ -120,7 +138,7 @@ std::function<JobResult (const std::vector<JobItem>&, const JobProgress&)> Dorva
 
 void Dorva::jobFinished (const juce::StringArray& codes, const std::vector<int>& results, bool started, const juce::String& error)
 {
-    // failures below call maybeRunJob, which must wait until this job has been handled
+    // the failures below must not start a job before this one has been handled
     jobRunning = true;
     auto installedSome = false;
 
@@ -185,12 +203,9 @@ void Dorva::jobFinished (const juce::StringArray& codes, const std::vector<int>&
     if (! uninstalledAt.empty() && getTimerInterval() != confirmingPeriodMs)
         startTimer (confirmingPeriodMs);
 
-    sendChangeMessage();
-
-    postIfAlive (alive, [&model = *this]
-                 { model.maybeRunJob(); });
-
+    // the broadcast reconsiders the job once this one counts as ended
     jobRunning = false;
+    sendChangeMessage();
 }
 
 void Dorva::confirmUninstalls()
