@@ -2,8 +2,6 @@
 
 #include "base/ValidationRules.h"
 #include "install/InstalledProducts.h"
-#include "install/InstallerRunner.h"
-#include "platform/FileIdentity.h"
 #include "platform/KnownFolders.h"
 
 namespace dorva
@@ -22,17 +20,6 @@ namespace
     bool isDriveRoot (const juce::String& normalised)
     {
         return normalised.length() <= 3 && normalised.length() >= 2 && normalised[1] == ':';
-    }
-
-    /** "C:\a\b" gives "C:\a", "C:\a" the root "C:\", and the root nothing. */
-    juce::String parentOf (const juce::String& normalised)
-    {
-        const auto separator = normalised.lastIndexOfChar ('\\');
-
-        if (isDriveRoot (normalised) || separator < 0)
-            return {};
-
-        return normalised.substring (0, separator == 2 ? 3 : separator);
     }
 } // namespace
 
@@ -94,17 +81,6 @@ bool isPermittedTargetFolder (const juce::String& folder, TargetFolder kind, con
         return true;
 
     return kind == TargetFolder::vst3 && system.standardVst3.isNotEmpty() && isSameOrInside (path, system.standardVst3);
-}
-
-juce::String longestExistingPart (const juce::String& path)
-{
-    // by the path's own text, not juce::File's reading of it: the system's reading is the one
-    // the installer will get
-    for (auto part = normalisedFilePath (path); part.isNotEmpty(); part = parentOf (part))
-        if (platform::fileAttributes (part).has_value())
-            return part;
-
-    return {};
 }
 
 bool isInSystemProtectedFolder (const juce::String& folder, const SystemFolders& system)

@@ -51,10 +51,6 @@ bool isSameOrInside (const juce::String& path, const juce::String& folder);
     must be known, else every folder is refused. */
 bool isPermittedTargetFolder (const juce::String& folder, TargetFolder kind, const SystemFolders& system);
 
-/** The longest part of a normalised absolute path that exists (the path itself when it does),
-    by its spelling in the path; empty when not even its drive exists. */
-juce::String longestExistingPart (const juce::String& path);
-
 /** Whether the folder lies where the system itself keeps users out: in or below one of the
     vendor's program folders or the standard VST3 folder. */
 bool isInSystemProtectedFolder (const juce::String& folder, const SystemFolders& system);
