@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cache=${ORLVANE_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orlvane-deps}
 prefix=$cache/mingw64-server
-stamp=$prefix/.complete-v1
+stamp=$prefix/.complete-v2
 
 if [ -f "$stamp" ]; then echo "$prefix"; exit 0; fi
 
@@ -69,7 +69,10 @@ cmake --install build-curl >&2
 
 # cpp-httplib whole (declarations and implementation in one header): Debian's binary package
 # has only the declarations of its compiled library
-cp cpp-httplib-*/httplib.h "$prefix/include/httplib.h"
+# Its client leaves out the IP-address check of a certificate under MinGW, from the days when
+# MinGW had no inet_pton (MinGW-w64 has it from Vista on): with the guard the check of an IP
+# address host fails, so the guard goes.
+sed '/^#ifndef __MINGW32__$/,/^#endif$/{/^#ifndef __MINGW32__$/d;/^#endif$/d}' cpp-httplib-*/httplib.h >"$prefix/include/httplib.h"
 cp -r nlohmann-json3-*/single_include/nlohmann "$prefix/include/"
 
 rm -rf "$work"

@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 
 #ifdef _WIN32
+    #include <windows.h>
     #include <io.h>
     #include <process.h>
-    #include <windows.h>
 #else
     #include <unistd.h>
 #endif
@@ -43,7 +43,10 @@ namespace
         return false;
     }
 #else
-    int createNewFile (const std::string& path, mode_t mode) { return ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); }
+    int createNewFile (const std::string& path, mode_t mode)
+    {
+        return ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    }
     bool flushFile (int fd) { return ::fsync (fd) == 0; }
     bool placeNewFile (const std::string& temp, const std::string& path) { return ::link (temp.c_str(), path.c_str()) == 0; }
 #endif

@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #ifdef _WIN32
+    #include <windows.h>
     #include <direct.h>
     #include <io.h>
-    #include <windows.h>
 #else
     #include <unistd.h>
 #endif

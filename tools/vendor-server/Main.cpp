@@ -15,8 +15,6 @@
 #include <thread>
 
 #ifdef _WIN32
-    #include <condition_variable>
-    #include <mutex>
     #include <windows.h>
 #else
     #include <pthread.h>
@@ -34,33 +32,33 @@ using namespace orlvane::vendor;
 namespace
 {
 #ifdef _WIN32
-// Windows has no signals to wait for: Ctrl+C, Ctrl+Break and the console's closing come to a
-// handler on a thread of their own, which hands them to the main thread
-std::mutex stopMutex;
-std::condition_variable stopAsked;
-int stopEvent = -1;
+// Windows has no signals to wait for. Ctrl+C, Ctrl+Break and the console's closing reach a
+// handler; a program without a console to share (a test, the Windows test runner) sets the
+// event "Local\\orlvane-vendor-server-stop-PID" instead. Either ends the process cleanly.
+HANDLE stopEvent = nullptr;
+DWORD consoleEvent = (DWORD) -1;
 
 BOOL WINAPI onConsoleEvent (DWORD event)
 {
-    {
-        const std::lock_guard<std::mutex> lock (stopMutex);
-        stopEvent = (int) event;
-    }
-    stopAsked.notify_all();
+    consoleEvent = event;
+    ::SetEvent (stopEvent);
     // the process must live on until main has stopped the server
     if (event == CTRL_CLOSE_EVENT)
-        std::this_thread::sleep_for (std::chrono::seconds (5));
+        ::Sleep (5000);
     return TRUE;
 }
 
-void prepareStopSignals() { ::SetConsoleCtrlHandler (onConsoleEvent, TRUE); }
+void prepareStopSignals()
+{
+    const auto name = "Local\\orlvane-vendor-server-stop-" + std::to_string (::GetCurrentProcessId());
+    stopEvent = ::CreateEventA (nullptr, TRUE, FALSE, name.c_str());
+    ::SetConsoleCtrlHandler (onConsoleEvent, TRUE);
+}
 
 std::string waitForStopSignal()
 {
-    std::unique_lock<std::mutex> lock (stopMutex);
-    stopAsked.wait (lock, []
-                    { return stopEvent >= 0; });
-    return "console event " + std::to_string (stopEvent);
+    ::WaitForSingleObject (stopEvent, INFINITE);
+    return consoleEvent == (DWORD) -1 ? std::string ("stop event") : "console event " + std::to_string (consoleEvent);
 }
 #else
 sigset_t stopSignals;

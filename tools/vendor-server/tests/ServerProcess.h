@@ -72,6 +72,7 @@ public:
 
 private:
     pid_t pid = -1;
+    void* handle = nullptr; // the process's handle on Windows
     int listeningPort = 0;
     std::string logPath;
 };
