@@ -46,12 +46,20 @@ std::wstring folderOfProgram()
 
 std::string tailOf (const std::string& text, std::size_t lines)
 {
-    auto at = text.size();
+    std::size_t at = text.size(), found = 0;
 
-    for (std::size_t n = 0; n <= lines && at != std::string::npos && at > 0; ++n)
-        at = text.rfind ('\n', at - 1);
+    while (at > 0 && found <= lines)
+    {
+        const auto lineBreak = text.rfind ('\n', at - 1);
 
-    return at == std::string::npos ? text : text.substr (at + 1);
+        if (lineBreak == std::string::npos)
+            return text;
+
+        at = lineBreak;
+        ++found;
+    }
+
+    return found > lines ? text.substr (at + 1) : text;
 }
 
 void writeFile (const std::wstring& path, const std::string& text)
@@ -242,7 +250,9 @@ int wmain (int argc, wchar_t** argv)
 
         char seconds[32];
         std::snprintf (seconds, sizeof (seconds), "%.1f s", outcome.seconds);
-        say ((outcome.passed ? "passed " : outcome.notRun ? "not run " : "FAILED ") + std::string (seconds)
+        say ((outcome.passed ? "passed " : outcome.notRun ? "not run "
+                                                          : "FAILED ")
+             + std::string (seconds)
              + (outcome.skipped.empty() ? "" : ", " + std::to_string (outcome.skipped.size()) + " cases skipped") + "\n");
 
         if (! outcome.passed && ! outcome.notRun)

@@ -14,7 +14,7 @@ std::wstring widen (const std::string& utf8)
     if (utf8.empty())
         return {};
 
-    std::wstring text ((std::size_t) ::MultiByteToWideChar (CP_UTF8, 0, utf8.data(), (int) utf8.size(), nullptr, 0), L'\0');
+    std::wstring text ((std::size_t)::MultiByteToWideChar (CP_UTF8, 0, utf8.data(), (int) utf8.size(), nullptr, 0), L'\0');
     ::MultiByteToWideChar (CP_UTF8, 0, utf8.data(), (int) utf8.size(), text.data(), (int) text.size());
     return text;
 }
@@ -24,7 +24,7 @@ std::string narrow (const std::wstring& text)
     if (text.empty())
         return {};
 
-    std::string utf8 ((std::size_t) ::WideCharToMultiByte (CP_UTF8, 0, text.data(), (int) text.size(), nullptr, 0, nullptr, nullptr), '\0');
+    std::string utf8 ((std::size_t)::WideCharToMultiByte (CP_UTF8, 0, text.data(), (int) text.size(), nullptr, 0, nullptr, nullptr), '\0');
     ::WideCharToMultiByte (CP_UTF8, 0, text.data(), (int) text.size(), utf8.data(), (int) utf8.size(), nullptr, nullptr);
     return utf8;
 }

@@ -29,7 +29,7 @@ struct Manifest
     std::vector<std::wstring> files; // relative to the tree, with backslashes
     std::vector<ServerFixture> servers;
     std::vector<TestEntry> tests;
-    std::wstring drive;                           // the drive the tests name the build's files on (Z:)
+    std::wstring drive; // the drive the tests name the build's files on (Z:)
     std::map<std::wstring, std::wstring> settings; // server-program, ca-der, server-pem: paths on it
 };
 

@@ -110,7 +110,7 @@ namespace
     std::wstring upper (std::wstring text)
     {
         std::transform (text.begin(), text.end(), text.begin(), [] (wchar_t c)
-                        { return (wchar_t) ::towupper (c); });
+                        { return (wchar_t)::towupper (c); });
         return text;
     }
 
@@ -152,8 +152,7 @@ namespace
     }
 
     /** Starts the program suspended with its output in the log; false with the error. */
-    bool startProcess (const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& workingFolder,
-                       const std::wstring* environment, const std::wstring& logPath, PROCESS_INFORMATION& process, std::wstring& error)
+    bool startProcess (const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& workingFolder, const std::wstring* environment, const std::wstring& logPath, PROCESS_INFORMATION& process, std::wstring& error)
     {
         const HANDLE log = inheritableFile (logPath, GENERIC_WRITE, CREATE_ALWAYS);
         const HANDLE input = inheritableFile (L"NUL", GENERIC_READ, OPEN_EXISTING);
@@ -165,9 +164,7 @@ namespace
         startup.hStdError = log;
         auto commandLine = commandLineOf (program, arguments);
         const DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW;
-        const bool started = ::CreateProcessW (program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags,
-                                               environment != nullptr ? (void*) environment->c_str() : nullptr,
-                                               workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
+        const bool started = ::CreateProcessW (program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, environment != nullptr ? (void*) environment->c_str() : nullptr, workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &process);
 
         if (! started)
             error = L"cannot start " + program + L" (error " + std::to_wstring (::GetLastError()) + L")";
@@ -180,8 +177,7 @@ namespace
     }
 } // namespace
 
-ProcessResult runProgram (const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& workingFolder,
-                          const std::vector<std::wstring>& environment, const std::wstring& logPath, int timeoutSeconds)
+ProcessResult runProgram (const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& workingFolder, const std::vector<std::wstring>& environment, const std::wstring& logPath, int timeoutSeconds)
 {
     ProcessResult result;
     const auto block = environmentBlock (environment);

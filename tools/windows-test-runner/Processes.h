@@ -19,8 +19,7 @@ struct ProcessResult
 /** Runs the program to its end with its output in the log file, in a job of its own that is
     ended whole when the time is up. The environment is the runner's with the variables given
     (NAME=VALUE) put over it. */
-ProcessResult runProgram (const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& workingFolder,
-                          const std::vector<std::wstring>& environment, const std::wstring& logPath, int timeoutSeconds);
+ProcessResult runProgram (const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& workingFolder, const std::vector<std::wstring>& environment, const std::wstring& logPath, int timeoutSeconds);
 
 /** A reference server in the background: a fresh state folder, its port written to
     STATE\port once it listens, its output in STATE\server.log. */

@@ -463,6 +463,11 @@ int ServerProcess::runToEnd (const std::vector<std::string>& arguments, std::str
     return *code;
 }
 
+std::string caCertificatePath()
+{
+    return caCertificate();
+}
+
 std::vector<Json> outbox (const std::string& dataFolder)
 {
     std::vector<Json> lines;

@@ -77,6 +77,9 @@ private:
     std::string logPath;
 };
 
+/** The development CA's certificate (PEM) the test clients trust. */
+std::string caCertificatePath();
+
 /** The outbox lines of the data folder, oldest first. */
 std::vector<Json> outbox (const std::string& dataFolder);
 

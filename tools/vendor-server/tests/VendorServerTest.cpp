@@ -1068,6 +1068,12 @@ TEST (VendorServerProgram, CertificateServesLocalhostAndTheLoopbackAddress)
     // a client that does not know the development CA refuses the server
     httplib::SSLClient stranger ("localhost", server.port());
     stranger.enable_server_certificate_verification (true); // the system's roots only
+#ifdef _WIN32
+    // Windows' system roots are the user's Root store, which trusts the development CA while the
+    // Windows tests run: only the server's own certificate instead, which is no CA
+    const auto serverCertificate = std::filesystem::path (caCertificatePath()).replace_filename ("server.pem").string();
+    stranger.set_ca_cert_path (serverCertificate.c_str());
+#endif
     EXPECT_FALSE (stranger.Get ("/account"));
 }
 #ifdef _WIN32
