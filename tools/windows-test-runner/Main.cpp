@@ -229,7 +229,14 @@ int wmain (int argc, wchar_t** argv)
             }
 
             makeFolders (test.workingFolder);
-            const auto result = runProgram (test.program, test.arguments, test.workingFolder, environment, log, test.timeoutSeconds);
+            // the fault tests end their server and start it again through the runner
+            environment.push_back (L"ORLVANE_SERVER_CONTROL=runner");
+            const auto serveRequests = [&servers]
+            {
+                for (auto& [name, server] : servers)
+                    server->serveControlRequest();
+            };
+            const auto result = runProgram (test.program, test.arguments, test.workingFolder, environment, log, test.timeoutSeconds, serveRequests);
             outcome.seconds = result.seconds;
             outcome.outputTail = tailOf (readText (log), 40);
 

@@ -177,7 +177,7 @@ namespace
     }
 } // namespace
 
-ProcessResult runProgram (const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& workingFolder, const std::vector<std::wstring>& environment, const std::wstring& logPath, int timeoutSeconds)
+ProcessResult runProgram (const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& workingFolder, const std::vector<std::wstring>& environment, const std::wstring& logPath, int timeoutSeconds, const std::function<void()>& everyFewMilliseconds)
 {
     ProcessResult result;
     const auto block = environmentBlock (environment);
@@ -197,7 +197,18 @@ ProcessResult runProgram (const std::wstring& program, const std::vector<std::ws
     ::CloseHandle (process.hThread);
     result.started = true;
 
-    if (::WaitForSingleObject (process.hProcess, (DWORD) timeoutSeconds * 1000) == WAIT_TIMEOUT)
+    const auto deadline = begin + std::chrono::seconds (timeoutSeconds);
+    bool running = true;
+
+    while (running && std::chrono::steady_clock::now() < deadline)
+    {
+        running = ::WaitForSingleObject (process.hProcess, 50) == WAIT_TIMEOUT;
+
+        if (running && everyFewMilliseconds)
+            everyFewMilliseconds();
+    }
+
+    if (running)
     {
         result.timedOut = true;
 
@@ -222,37 +233,105 @@ ServerProcess::~ServerProcess()
     stop();
 }
 
-std::wstring ServerProcess::start (const std::wstring& program, const std::vector<std::wstring>& arguments, const std::wstring& state, const std::wstring& workingFolder)
+std::wstring ServerProcess::start (const std::wstring& serverProgram, const std::vector<std::wstring>& serverArguments, const std::wstring& stateFolder, const std::wstring& folder)
 {
+    program = serverProgram;
+    arguments = serverArguments;
+    state = stateFolder;
+    workingFolder = folder;
     removeFolder (state);
 
     if (! makeFolders (state))
         return L"cannot make " + state;
 
+    return waitUntilListening();
+}
+
+std::wstring ServerProcess::waitUntilListening()
+{
+    const auto portFile = state + L"\\port";
+    ::DeleteFileW (portFile.c_str());
+    auto all = arguments;
+
+    // a resumed server takes the port it had: the last --port counts
+    if (! port.empty())
+    {
+        all.push_back (L"--port");
+        all.push_back (port);
+    }
+
     std::wstring error;
 
-    if (! startProcess (program, arguments, workingFolder, nullptr, state + L"\\server.log", process, error))
+    if (! startProcess (program, all, workingFolder, nullptr, state + L"\\server.log", process, error))
         return error;
 
     ::ResumeThread (process.hThread);
-    const auto portFile = state + L"\\port";
 
     for (int waited = 0; waited < 600; ++waited)
     {
-        const auto port = readText (portFile);
+        const auto text = readText (portFile);
 
-        if (! port.empty() && port.back() == '\n')
+        if (! text.empty() && text.back() == '\n')
+        {
+            port = std::to_wstring (std::stoi (text));
             return {};
+        }
 
         if (::WaitForSingleObject (process.hProcess, 100) == WAIT_OBJECT_0)
         {
             stop();
-            return L"the server ended at once:\n" + std::wstring (L"  see ") + state + L"\\server.log";
+            return L"the server ended at once (see " + state + L"\\server.log)";
         }
     }
 
     stop();
     return L"the server did not listen within 60 s (" + state + L"\\server.log)";
+}
+
+void ServerProcess::kill()
+{
+    if (process.hProcess == nullptr)
+        return;
+
+    ::TerminateProcess (process.hProcess, 9);
+    ::WaitForSingleObject (process.hProcess, 10000);
+    ::CloseHandle (process.hProcess);
+    ::CloseHandle (process.hThread);
+    process = {};
+}
+
+std::wstring ServerProcess::resume()
+{
+    kill();
+    return waitUntilListening();
+}
+
+void ServerProcess::serveControlRequest()
+{
+    const auto request = state + L"\\control";
+
+    if (state.empty() || ! fileExists (request))
+        return;
+
+    const auto what = readText (request);
+    ::DeleteFileW (request.c_str());
+    bool done = false;
+
+    if (what.rfind ("kill", 0) == 0)
+    {
+        kill();
+        done = true;
+    }
+    else if (what.rfind ("resume", 0) == 0)
+        done = resume().empty();
+
+    const auto answer = state + L"\\control.done";
+    const auto written = answer + L".tmp";
+    {
+        std::ofstream out (std::filesystem::path (written), std::ios::binary);
+        out << (done ? "0\n" : "1\n");
+    }
+    ::MoveFileExW (written.c_str(), answer.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 void ServerProcess::stop()
