@@ -25,7 +25,7 @@ namespace
     /** The token of this user as an unelevated program of theirs has it: the linked token of an
         elevated one, or (no split token: an administrator without UAC, as on CI machines) this
         token with the Administrators group for denying only and no privileges. An impersonation
-        token, for AccessCheck; closed with the object. */
+        token (identification level, enough for AccessCheck); closed with the object. */
     struct UnelevatedToken
     {
         UnelevatedToken()
@@ -37,28 +37,26 @@ namespace
 
             TOKEN_ELEVATION_TYPE type {};
             DWORD size = 0;
-            HANDLE primary = nullptr;
-
             if (GetTokenInformation (own, TokenElevationType, &type, sizeof (type), &size) && type == TokenElevationTypeFull)
             {
+                // already an impersonation token (of the identification level, which AccessCheck takes)
                 TOKEN_LINKED_TOKEN linked {};
 
                 if (GetTokenInformation (own, TokenLinkedToken, &linked, sizeof (linked), &size))
-                    primary = linked.LinkedToken;
+                    handle = linked.LinkedToken;
             }
             else
             {
+                HANDLE primary = nullptr;
                 BYTE administrators[SECURITY_MAX_SID_SIZE];
                 DWORD sidSize = sizeof (administrators);
                 CreateWellKnownSid (WinBuiltinAdministratorsSid, nullptr, administrators, &sidSize);
                 SID_AND_ATTRIBUTES denyOnly { administrators, 0 };
-                CreateRestrictedToken (own, DISABLE_MAX_PRIVILEGE, 1, &denyOnly, 0, nullptr, 0, nullptr, &primary);
-            }
-
-            if (primary != nullptr)
-            {
-                DuplicateToken (primary, SecurityImpersonation, &handle);
-                CloseHandle (primary);
+                if (CreateRestrictedToken (own, DISABLE_MAX_PRIVILEGE, 1, &denyOnly, 0, nullptr, 0, nullptr, &primary))
+                {
+                    DuplicateToken (primary, SecurityIdentification, &handle);
+                    CloseHandle (primary);
+                }
             }
 
             CloseHandle (own);
