@@ -34,7 +34,7 @@ namespace
 #ifdef _WIN32
 // Windows has no signals to wait for. Ctrl+C, Ctrl+Break and the console's closing reach a
 // handler; a program without a console to share (a test, the Windows test runner) sets the
-// event "Local\\orlvane-vendor-server-stop-PID" instead. Either ends the process cleanly.
+// event "Local\orlvane-vendor-server-stop-PID" instead. Either ends the process cleanly.
 HANDLE stopEvent = nullptr;
 DWORD consoleEvent = (DWORD) -1;
 

@@ -38,39 +38,7 @@ namespace
         return text.str();
     }
 
-    /** The server program: the build's, or the one ORLVANE_VENDOR_SERVER_PROGRAM names (a test
-        bundle run away from the build). */
-    std::string serverProgram()
-    {
-        const char* named = std::getenv ("ORLVANE_VENDOR_SERVER_PROGRAM");
-        return named != nullptr && *named != 0 ? named : VENDOR_SERVER_PROGRAM;
-    }
-
-    std::string caCertificate()
-    {
-        const char* named = std::getenv ("ORLVANE_DEV_CA_PEM");
-        return named != nullptr && *named != 0 ? named : ORLVANE_DEV_CA_PEM;
-    }
-
 #ifdef _WIN32
-    /** Away from the build (the Windows test bundle) the server's default certificate and key
-        are not where it was built: ORLVANE_DEV_CERT_DIR and ORLVANE_RELEASE_KEY name them. The
-        options come first, so that a test's own take their place. */
-    std::string quoted (const std::string& argument);
-
-    std::string defaultFiles()
-    {
-        std::string options;
-
-        if (const char* certificates = std::getenv ("ORLVANE_DEV_CERT_DIR"); certificates != nullptr && *certificates != 0)
-            options += " --cert " + quoted (std::string (certificates) + "\\server.pem") + " --key " + quoted (std::string (certificates) + "\\server.key");
-
-        if (const char* key = std::getenv ("ORLVANE_RELEASE_KEY"); key != nullptr && *key != 0)
-            options += " --release-key " + quoted (key);
-
-        return options;
-    }
-
     /** One argument as CommandLineToArgvW reads it back. */
     std::string quoted (const std::string& argument)
     {
@@ -100,7 +68,7 @@ namespace
     /** Starts the server with its output in the log; its ID, and its handle in `handle`. */
     pid_t spawn (const std::vector<std::string>& arguments, const std::string& logPath, void*& handle)
     {
-        std::string commandLine = quoted (serverProgram()) + defaultFiles();
+        std::string commandLine = quoted (VENDOR_SERVER_PROGRAM);
 
         for (const auto& a : arguments)
             commandLine += " " + quoted (a);
@@ -163,7 +131,7 @@ namespace
 #else
     pid_t spawn (const std::vector<std::string>& arguments, const std::string& logPath, void*&)
     {
-        std::vector<std::string> all { serverProgram() };
+        std::vector<std::string> all { VENDOR_SERVER_PROGRAM };
         all.insert (all.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
 
@@ -382,7 +350,7 @@ std::string ServerProcess::output() const
 std::unique_ptr<httplib::SSLClient> ServerProcess::client (const std::string& host) const
 {
     auto c = std::make_unique<httplib::SSLClient> (host, listeningPort);
-    c->set_ca_cert_path (caCertificate().c_str());
+    c->set_ca_cert_path (ORLVANE_DEV_CA_PEM);
     c->enable_server_certificate_verification (true);
     c->set_connection_timeout (10);
     c->set_read_timeout (60);
@@ -465,7 +433,7 @@ int ServerProcess::runToEnd (const std::vector<std::string>& arguments, std::str
 
 std::string caCertificatePath()
 {
-    return caCertificate();
+    return ORLVANE_DEV_CA_PEM;
 }
 
 std::vector<Json> outbox (const std::string& dataFolder)

@@ -1008,6 +1008,10 @@ TEST (VendorServerProgram, BadDataFoldersAreReportedAndKept)
     EXPECT_EQ (ServerProcess::runToEnd ({ "--data", data, "--port", "70000" }, output), 2);
     EXPECT_EQ (ServerProcess::runToEnd ({ "--data", data, "--origin", "http://localhost" }, output), 2);
     EXPECT_EQ (ServerProcess::runToEnd ({ "--data", data, "--bogus" }, output), 2);
+    // the demo's releases are signed with the key named, and a missing one stops the start
+    EXPECT_EQ (ServerProcess::runToEnd ({ "--data", data, "--demo", "--port", "0", "--release-key", folder.path() + "/missing-key.pem" }, output), 1);
+    EXPECT_NE (output.find ("missing-key.pem"), std::string::npos) << output;
+    EXPECT_FALSE (std::filesystem::exists (data + "/catalog.json")) << "nothing made without the key";
 
     // make the demo folder once, then break it in several ways
     {
