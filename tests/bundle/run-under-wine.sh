@@ -29,4 +29,15 @@ echo "run-under-wine: the runner ended with $status after $((SECONDS - start)) s
 rm -rf "$work/results"
 cp -r "$drive_c/results" "$work/results" 2>/dev/null
 "$wine_run" --stop >/dev/null 2>&1
+# the report: valid XML, one case per test of the list (unless only some were asked for)
+if [ $# -eq 0 ]; then
+  python3 - "$work/results/junit.xml" "$drive_c/orlvane-windows-tests/tests.txt" <<'P' || status=1
+import sys, xml.etree.ElementTree as ET
+cases = [c.get("name") for c in ET.parse(sys.argv[1]).getroot().iter("testcase")]
+tests = [l.split("\t")[1] for l in open(sys.argv[2], encoding="utf-8") if l.startswith("test\t")]
+if cases != tests:
+    sys.exit("run-under-wine: the JUnit report's cases are not the bundle's tests")
+print("run-under-wine: the JUnit report is valid, with one case for each of the %d tests" % len(tests))
+P
+fi
 exit $status
