@@ -5,10 +5,10 @@
 #include "app/PaintReport.h"
 #include "app/SecondStart.h"
 #include "app/StartUpFiles.h"
+#include "base/DataFolders.h"
+#include "base/ProgramConstants.h"
 #include "install/InstallerRunner.h"
 #include "install/SystemIntegration.h"
-#include "model/DataFolders.h"
-#include "model/ProgramConstants.h"
 #include "ui/MainComponent.h"
 
 namespace

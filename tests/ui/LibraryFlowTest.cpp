@@ -10,7 +10,7 @@
 
 #include "install/ElevatedJob.h"
 #include "install/InstalledProducts.h"
-#include "model/DataFolders.h"
+#include "base/DataFolders.h"
 
 #include <gtest/gtest.h>
 
