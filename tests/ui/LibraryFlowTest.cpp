@@ -8,9 +8,9 @@
 #include "ServerTestSupport.h"
 #include "TestSystem.h"
 
+#include "base/DataFolders.h"
 #include "install/ElevatedJob.h"
 #include "install/InstalledProducts.h"
-#include "base/DataFolders.h"
 
 #include <gtest/gtest.h>
 
