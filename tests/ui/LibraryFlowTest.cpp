@@ -570,29 +570,50 @@ TEST_F (LibraryFlows, CancelOnAWaitingProductKeepsItsInstallerAndNoJobTakesIt)
 {
     const juce::String waiting = "ember-drive", downloading = "vela-synth";
     answerJobsWith (everyItemEndsWith (0));
-    server.overrideAnswer ("files/" + model->findProduct (downloading)->release->fileName, object ({ { "answer", "trickle" }, { "ms", 800 } }));
 
-    BenchWindow::get().click (card (downloading).getPrimaryButton());
-    ASSERT_TRUE (waitForState (downloading, TaskState::downloading));
-    BenchWindow::get().click (card (waiting).getPrimaryButton());
-    ASSERT_TRUE (waitForState (waiting, TaskState::waiting));
-    settle();
+    /** Clicks the product's Cancel on its card, or in its panel (left open). */
+    const auto cancelIn = [&] (bool inPanel, const juce::String& code)
+    {
+        if (inPanel)
+            ASSERT_NO_FATAL_FAILURE (openPanel (code));
 
-    // on the card while it waits
-    auto& cancel = card (waiting).getSecondaryButton();
-    ASSERT_TRUE (cancel.isVisible());
-    ASSERT_EQ (cancel.getButtonText(), "Cancel");
-    BenchWindow::get().click (cancel);
-    EXPECT_EQ (model->findTask (waiting), nullptr);
-    EXPECT_TRUE (keptInstaller (waiting).existsAsFile()) << "the verified installer stays for a later install";
+        auto& cancel = inPanel ? screen->panel.getContent().getSecondaryButton() : card (code).getSecondaryButton();
+        ASSERT_TRUE (cancel.isVisible());
+        ASSERT_EQ (cancel.getButtonText(), "Cancel");
+        BenchWindow::get().click (cancel);
+    };
 
-    // and the download in the panel: nothing is left to install, so no job starts
-    ASSERT_NO_FATAL_FAILURE (openPanel (downloading));
-    BenchWindow::get().click (screen->panel.getContent().getSecondaryButton());
-    EXPECT_EQ (model->findTask (downloading), nullptr);
-    settle (500);
-    EXPECT_EQ (jobsStarted.load(), 0);
-    EXPECT_TRUE (noPartialFileOf (downloading));
+    for (const auto waitingInPanel : { false, true })
+    {
+        SCOPED_TRACE (waitingInPanel ? "the waiting one in the panel" : "the waiting one on its card");
+        server.overrideAnswer ("files/" + model->findProduct (downloading)->release->fileName, object ({ { "answer", "trickle" }, { "ms", 800 } }));
+
+        BenchWindow::get().click (card (downloading).getPrimaryButton());
+        ASSERT_TRUE (waitForState (downloading, TaskState::downloading));
+        BenchWindow::get().click (card (waiting).getPrimaryButton());
+        ASSERT_TRUE (waitForState (waiting, TaskState::waiting));
+        settle();
+
+        ASSERT_NO_FATAL_FAILURE (cancelIn (waitingInPanel, waiting));
+        EXPECT_EQ (model->findTask (waiting), nullptr);
+        EXPECT_TRUE (keptInstaller (waiting).existsAsFile()) << "the verified installer stays for a later install";
+
+        if (waitingInPanel)
+            ASSERT_NO_FATAL_FAILURE (closePanel());
+
+        // then the download, the other way: nothing is left to install, so no job starts
+        ASSERT_NO_FATAL_FAILURE (cancelIn (! waitingInPanel, downloading));
+        EXPECT_EQ (model->findTask (downloading), nullptr);
+
+        if (! waitingInPanel)
+            ASSERT_NO_FATAL_FAILURE (closePanel());
+
+        settle (500);
+        EXPECT_EQ (jobsStarted.load(), 0);
+        EXPECT_TRUE (noPartialFileOf (downloading));
+        keptInstaller (waiting).deleteFile();
+        server.clearOverrides();
+    }
 }
 
 TEST_F (LibraryFlows, TryAgainAfterAFailedUninstallUninstallsAndNeverDownloads)
