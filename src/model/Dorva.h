@@ -181,6 +181,9 @@ private:
         one (a task started, ended, failed, was cancelled or became waiting), the job is
         reconsidered here, so that no change can leave a waiting task behind. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Whether a job runs, and each task's state: what the job was last reconsidered for. */
+    using TaskSnapshot = std::pair<bool, std::vector<std::pair<juce::String, TaskState>>>;
+    TaskSnapshot taskSnapshot() const;
     /** options.runJob, else the real runner: this program's elevated instance. */
     std::function<JobResult (const std::vector<JobItem>&, const JobProgress&)> jobRunner() const;
     /** Turns the runner's codes into notices, forgets finished tasks and rescans. */
@@ -213,8 +216,7 @@ private:
     bool online = true;
     bool windowShown = false;
     bool jobRunning = false;
-    /** What the job was last reconsidered for: whether one ran, and each task's state. */
-    std::pair<bool, std::vector<std::pair<juce::String, TaskState>>> consideredTasks;
+    TaskSnapshot consideredTasks;
     int busy = 0;
     juce::int64 savedAt = 0;
     juce::int64 lastInstalledScan = 0;

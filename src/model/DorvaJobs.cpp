@@ -45,23 +45,25 @@ void Dorva::uninstall (const juce::String& code)
     sendChangeMessage();
 }
 
-void Dorva::changeListenerCallback (juce::ChangeBroadcaster*)
+Dorva::TaskSnapshot Dorva::taskSnapshot() const
 {
-    decltype (consideredTasks) current { jobRunning, {} };
+    TaskSnapshot snapshot { jobRunning, {} };
 
     for (const auto& [code, task] : tasks)
-        current.second.emplace_back (code, task.state);
+        snapshot.second.emplace_back (code, task.state);
 
-    if (current == consideredTasks)
+    return snapshot;
+}
+
+void Dorva::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (taskSnapshot() == consideredTasks)
         return;
 
     maybeRunJob();
 
     // what maybeRunJob changed itself needs no second look
-    consideredTasks = { jobRunning, {} };
-
-    for (const auto& [code, task] : tasks)
-        consideredTasks.second.emplace_back (code, task.state);
+    consideredTasks = taskSnapshot();
 }
 
 void Dorva::maybeRunJob()
