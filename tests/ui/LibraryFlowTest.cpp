@@ -34,6 +34,15 @@ namespace
         return platform::readRegistryString (platform::RegistryHive::localMachine, juce::String (receiptsKey) + "\\" + code, "receipt", maxReceiptBytes).has_value();
     }
 
+    /** Whether the server has taken its held answer for the endpoint: the request it holds has
+        arrived (and no later one can get it). */
+    bool overrideTaken (const ServerUnderTest& server, const juce::String& endpoint)
+    {
+        Api control (server.apiBase());
+        const auto state = control.get ("test/state");
+        return state.isSuccess() && ! state.json["overrides"].hasProperty (juce::Identifier (endpoint));
+    }
+
     class LibraryFlows : public ::testing::Test
     {
     protected:
@@ -519,6 +528,9 @@ TEST_F (LibraryFlows, CancelOnTheCardOrInThePanelEndsTheDownloadAndTheWaitingPro
 
         BenchWindow::get().click (card (cancelled).getPrimaryButton());
         ASSERT_TRUE (waitForState (cancelled, c.cancelledIn));
+        ASSERT_TRUE (waitFor ([&]
+                              { return overrideTaken (server, c.cancelledIn == TaskState::preparing ? juce::String ("download") : "files/" + model->findProduct (cancelled)->release->fileName); }))
+            << "the held answer is the cancelled product's";
         BenchWindow::get().click (card (waiting).getPrimaryButton());
         ASSERT_TRUE (waitForState (waiting, TaskState::waiting));
         settle (300);
