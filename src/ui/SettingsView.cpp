@@ -1,6 +1,6 @@
 #include "ui/SettingsView.h"
 
-#include "base/InstallFolders.h"
+#include "base/ChosenFolders.h"
 #include "base/ProgramConstants.h"
 #include "base/ValidationRules.h"
 #include "kit/Artwork.h"

@@ -7,9 +7,9 @@
 #include "ServerTestSupport.h"
 #include "ViewBench.h"
 
+#include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
 #include "base/FileReplacement.h"
-#include "base/InstallFolders.h"
 #include "base/ProgramConstants.h"
 #include "platform/ExecutablePath.h"
 #include "platform/Registry.h"
