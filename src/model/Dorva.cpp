@@ -432,7 +432,7 @@ void Dorva::install (const juce::String& code)
 
     const auto* product = findProduct (code);
 
-    if (product == nullptr || ! product->release.has_value() || product->status == "coming-soon")
+    if (product == nullptr || ! product->release.has_value() || isComingSoon (*product))
         return;
 
     if (const auto* existing = findTask (code); existing != nullptr && existing->state != TaskState::failed)
