@@ -131,8 +131,8 @@ namespace
 
     std::optional<PictureHeader> readGif (Bytes in)
     {
-        // JUCE's GIF reader, step by step: the logical screen, its palette, then blocks until
-        // the first image descriptor, whose size is the image it allocates
+        // the logical screen, its palette, then blocks until the first image descriptor, whose
+        // size is the image the decoder allocates (bytes between blocks are skipped)
         const auto* screen = in.peek (13);
 
         if (screen == nullptr)
@@ -145,17 +145,6 @@ namespace
         if ((flags & 0x80) != 0)
             in.skip (3u * (2u << (flags & 7)));
 
-        // a data block as the reader takes it: its length, then that many bytes; -1 when short
-        const auto dataBlock = [&in]() -> int
-        {
-            const auto n = in.byte();
-
-            if (! n.has_value())
-                return -1;
-
-            return *n == 0 || in.skip (*n) ? (int) *n : -1;
-        };
-
         while (! in.atEnd())
         {
             const auto introducer = *in.byte();
@@ -165,22 +154,13 @@ namespace
 
             if (introducer == '!')
             {
-                const auto type = in.byte();
-
-                if (! type.has_value())
+                // a label, then data blocks up to an empty one
+                if (! in.byte().has_value())
                     return std::nullopt;
 
-                if (*type == 0xf9 && dataBlock() < 0)
-                    continue;
-
-                int n = 0;
-
-                do
-                    n = dataBlock();
-                while (n > 0);
-
-                if (n < 0)
-                    return std::nullopt;
+                for (auto length = in.byte(); length != 0; length = in.byte())
+                    if (! length.has_value() || ! in.skip (*length))
+                        return std::nullopt;
 
                 continue;
             }
@@ -194,10 +174,17 @@ namespace
                 return std::nullopt;
 
             const auto width = littleEndian16 (descriptor + 4), height = littleEndian16 (descriptor + 6);
+            const auto imageFlags = descriptor[8];
+            in.skip (9);
 
-            // the screen must be valid too: the reader refuses a screen of no size first
-            if (screenWidth == 0 || screenHeight == 0)
-                return PictureHeader { PictureHeader::Format::gif, 0, 0 };
+            if ((imageFlags & 0x80) != 0)
+                in.skip (3u * (2u << (imageFlags & 7)));
+
+            // the LZW code size: GIF allows 2 to 8
+            const auto codeSize = in.byte();
+
+            if (! codeSize.has_value() || *codeSize < 2 || *codeSize > 8)
+                return std::nullopt;
 
             return PictureHeader { PictureHeader::Format::gif, juce::jmax (width, screenWidth), juce::jmax (height, screenHeight) };
         }

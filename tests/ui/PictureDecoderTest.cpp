@@ -55,6 +55,14 @@ namespace
         gif[at + 2] = (char) height, gif[at + 3] = (char) (height >> 8);
         return gif;
     }
+
+    /** The GIF with the LZW code size of its first image replaced. */
+    std::string withGifCodeSize (std::string gif, int codeSize)
+    {
+        const auto at = gif.find (',', 13 + 3 * (2u << (gif[10] & 7)));
+        gif[at + 10] = (char) codeSize;
+        return gif;
+    }
 } // namespace
 
 TEST (PictureDecoder, EveryKindOfPictureDecodesToItsPixels)
@@ -142,6 +150,9 @@ TEST (PictureDecoder, DamagedPicturesAreFailedPicturesNotCrashes)
         { "JPEG ending in its header", jpeg.substr (0, 40) },
         { "JPEG whose scan is garbage", jpegScanGarbage },
         { "GIF ending before its image", gif.substr (0, 20) },
+        { "GIF cut in half", firstHalf (gif) },
+        { "GIF whose LZW code size is 12 (JUCE's reader wrote past its tables)", withGifCodeSize (gif, 12) },
+        { "GIF whose LZW code size is 0", withGifCodeSize (gif, 0) },
         { "bytes of no picture", std::string ("<html>Service unavailable</html>") },
         { "nothing", std::string() },
     };
