@@ -21,7 +21,8 @@ namespace
             return channel == 0 ? 255 : 0;
 
         const auto fx = width > 1 ? x * 255 / (width - 1) : 0, fy = height > 1 ? y * 255 / (height - 1) : 0;
-        return (unsigned char) (channel == 0 ? fx : channel == 1 ? fy : 255 - (fx + fy) / 2);
+        return (unsigned char) (channel == 0 ? fx : channel == 1 ? fy
+                                                                 : 255 - (fx + fy) / 2);
     }
 
     void appendBytes (png_structp png, png_bytep data, png_size_t length)
@@ -50,8 +51,7 @@ std::string png (int width, int height, PngKind kind, bool interlaced)
     const int bitDepth[] = { 8, 8, 16, 8, 4 };
     const int bytesPerPixel[] = { 3, 4, 2, 2, 1 };
     const auto k = (int) kind;
-    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, bitDepth[k], colourType[k],
-                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, bitDepth[k], colourType[k], interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
 
     if (kind == PngKind::palette4Transparent)
     {

@@ -221,10 +221,18 @@ TEST (PictureHeader, IsReadWhereTheDecodersReadIt)
     const auto gif = pictures::gif (16, 8);
 
     // a comment segment, garbage and fill bytes before the frame header, as libjpeg skips them
-    const auto jpegWithSegments = jpeg.substr (0, 2) + std::string ("\xff\xfe\x00\x06" "abcd" "xy\xff\xff", 12) + jpeg.substr (2);
+    const auto jpegWithSegments = jpeg.substr (0, 2) + std::string ("\xff\xfe\x00\x06"
+                                                                    "abcd"
+                                                                    "xy\xff\xff",
+                                                                    12)
+                                  + jpeg.substr (2);
     // a comment extension before the image descriptor
     const auto colours = (std::size_t) 13 + 3 * (2u << (gif[10] & 7));
-    const auto gifWithComment = gif.substr (0, colours) + std::string ("!\xfe\x03" "abc" "\x00", 7) + gif.substr (colours);
+    const auto gifWithComment = gif.substr (0, colours) + std::string ("!\xfe\x03"
+                                                                       "abc"
+                                                                       "\x00",
+                                                                       7)
+                                + gif.substr (colours);
 
     const std::pair<const char*, std::string> readable[] = {
         { "JPEG with segments before the frame", jpegWithSegments },
@@ -246,7 +254,10 @@ TEST (PictureHeader, IsReadWhereTheDecodersReadIt)
         { "JPEG with a second SOI", std::string ("\xff\xd8\xff\xd8", 4) + jpeg.substr (2) },
         { "JPEG cut inside a segment", jpegWithSegments.substr (0, 5) },
         { "GIF without an image", gif.substr (0, colours) + ";" },
-        { "PNG whose first chunk is not IHDR", std::string ("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d" "IDAT", 16) + std::string (13, '\x10') },
+        { "PNG whose first chunk is not IHDR", std::string ("\x89PNG\r\n\x1a\n\x00\x00\x00\x0d"
+                                                            "IDAT",
+                                                            16)
+                                                   + std::string (13, '\x10') },
         { "too short for any", std::string ("GIF8") },
     };
 

@@ -35,7 +35,6 @@ TEST (ToastLayout, EveryLineStaysInsideTheColumnAndLongWordsBreakAfterTheirSepar
         // the text the layout was made of: its lines are ranges of it
         const auto laidOut = orlvane::ui::breakLongWords (c.text, orlvane::ui::font (14.0f, 500), Toasts::textWidth);
         juce::String joined;
-        int brokenPieces = 0, piecesEndingInSeparator = 0;
 
         ASSERT_GT (layout.getNumLines(), 0);
 
@@ -47,22 +46,18 @@ TEST (ToastLayout, EveryLineStaysInsideTheColumnAndLongWordsBreakAfterTheirSepar
             EXPECT_GE (bounds.getStart(), -0.5f) << text;
             EXPECT_LE (bounds.getEnd(), Toasts::textWidth + 0.5f) << text;
             joined += text;
-
-            // a line that is a piece of the long word alone, not its end
-            if (i + 1 < layout.getNumLines() && ! text.containsChar (' ') && text.length() > 10)
-            {
-                ++brokenPieces;
-                piecesEndingInSeparator += c.separator != 0 && text.getLastCharacter() == c.separator ? 1 : 0;
-            }
         }
 
         // every character is laid out, in order
         EXPECT_EQ (joined.removeCharacters (" \n"), c.text.removeCharacters (" "));
 
-        if (c.separator != 0)
+        // the breaks inside the long word: after a separator where it has them
+        const auto breaks = juce::StringArray::fromTokens (laidOut, "\n", {});
+        EXPECT_EQ (breaks.size() > 1, c.text.length() > 60) << laidOut;
+
+        for (int i = 0; c.separator != 0 && i + 1 < breaks.size(); ++i)
         {
-            EXPECT_GT (brokenPieces, 0);
-            EXPECT_EQ (piecesEndingInSeparator, brokenPieces) << "pieces of a long word end after a separator";
+            EXPECT_EQ (breaks[i].getLastCharacter(), c.separator) << breaks[i];
         }
     }
 
