@@ -368,7 +368,9 @@ TEST_F (ImageCacheTest, OnlyAWholePictureThatDecodesIsKeptAndABrokenFileIsReplac
         const auto file = cacheFileFor (address);
 
         if (! c.onDisk.isEmpty())
+        {
             ASSERT_TRUE (file.replaceWithData (c.onDisk.getData(), c.onDisk.getSize()));
+        }
 
         if (c.cut)
             cutHalfWay (1);
