@@ -5,6 +5,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,20 +26,26 @@ namespace
     /** Decoded pixels, four (PNG: RGBA) or three (JPEG: RGB) bytes each, rows one after another. */
     struct Pixels
     {
+        /** Cleared pixels (calloc: a large block comes as fresh zero pages, nothing is written). */
         bool allocate (int w, int h, int channels)
         {
             width = w;
             height = h;
             stride = (std::size_t) w * (std::size_t) channels;
-            bytes.reset (new (std::nothrow) juce::uint8[stride * (std::size_t) h]);
+            bytes.reset (static_cast<juce::uint8*> (std::calloc (stride, (std::size_t) h)));
             return bytes != nullptr;
         }
 
         juce::uint8* row (int y) const { return bytes.get() + stride * (std::size_t) y; }
 
+        struct Free
+        {
+            void operator() (juce::uint8* p) const { std::free (p); }
+        };
+
         int width = 0, height = 0;
         std::size_t stride = 0;
-        std::unique_ptr<juce::uint8[]> bytes;
+        std::unique_ptr<juce::uint8, Free> bytes;
     };
 
     //==============================================================================
@@ -244,7 +251,8 @@ namespace
         if (setjmp (errors.jump) != 0)
             return false;
 
-        return jpeg_start_decompress (&info) == TRUE && info.output_components == 3;
+        // a progressive picture is read whole here
+        return jpeg_start_decompress (&info) == TRUE && info.output_components == 3 && ! errors.endedEarly;
     }
 
     bool readJpegRows (jpeg_decompress_struct& info, JpegErrors& errors, const Pixels& pixels)
@@ -256,7 +264,8 @@ namespace
         {
             JSAMPROW row = pixels.row ((int) info.output_scanline);
 
-            if (jpeg_read_scanlines (&info, &row, 1) != 1)
+            // libjpeg goes on with grey after the end of the data: a picture cut short ends here
+            if (jpeg_read_scanlines (&info, &row, 1) != 1 || errors.endedEarly)
                 return false;
         }
 
@@ -294,7 +303,7 @@ namespace
     //==============================================================================
     /** The GIF's first image (JUCE's reader writes past its tables and its image on crafted
         files). Its blocks are walked as PictureHeader walks them; a picture whose image data
-        ends before its terminator is a failed one, missing pixels of a finished one stay clear. */
+        ends before its last pixel or its terminator is a failed one. */
     class GifReader
     {
     public:
@@ -468,8 +477,6 @@ namespace
             if (! pixels.allocate (width, height, 4))
                 return {};
 
-            std::memset (pixels.bytes.get(), 0, pixels.stride * (std::size_t) height);
-
             if (transparent >= 0)
                 palette[transparent] = { 0, 0, 0, 0 };
 
@@ -567,7 +574,8 @@ namespace
                 previous = code;
             }
 
-            if (! skipToTerminator())
+            // image data that ends before its last pixel is a picture cut short
+            if (written < total || ! skipToTerminator())
                 return {};
 
             return toImage (pixels, transparent >= 0, 4);
