@@ -41,7 +41,8 @@ import sys
 values = [int(l[0:2], 16) * 0.299 + int(l[2:4], 16) * 0.587 + int(l[4:6], 16) * 0.114 for l in sys.stdin.read().split()]
 print(int(sum(values) / len(values)))"
 }
-shows_picture() { [ "$(artwork_brightness)" -ge 60 ]; }
+# (the picture there is ≈ 55; the placeholder's dark gradient and faint glow far less)
+shows_picture() { [ "$(artwork_brightness)" -ge 40 ]; }
 
 quit_program() {
   tray_menu_choose 3
