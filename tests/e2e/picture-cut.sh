@@ -59,7 +59,7 @@ start_library() {
   before=$(picture_requests)
   app_start
   wait_until 30 window_mapped || e2e_fail "the window did not appear"
-  if [ "$1" = sign-in ]; then
+  if [ "${1:-}" = sign-in ]; then
     sleep 2
     sign_in "$email"
   fi
