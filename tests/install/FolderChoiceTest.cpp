@@ -8,8 +8,8 @@
 #include "base/ProgramConstants.h"
 #include "install/FolderGuard.h"
 #include "install/InstalledScan.h"
-#include "platform/SecuredFolder.h"
 #include "model/Dorva.h"
+#include "platform/SecuredFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1315,7 +1315,8 @@ namespace
         ASSERT_TRUE (underWindows.createDirectory());
         ASSERT_TRUE (underPublic.createDirectory());
 
-        const auto descriptorOf = [] (const juce::File& f) { return platform::securityDescriptorText (f.getFullPathName()).value_or (""); };
+        const auto descriptorOf = [] (const juce::File& f)
+        { return platform::securityDescriptorText (f.getFullPathName()).value_or (""); };
         const auto isRecorded = [] (const juce::File& f)
         {
             const auto held = platform::holdFolder (f.getFullPathName());
@@ -1337,7 +1338,6 @@ namespace
             ASSERT_TRUE (platform::applySecurityDescriptor (folder.getFullPathName(), "D:(A;OICI;FA;;;WD)"));
             ASSERT_TRUE (descriptorOf (folder).contains ("(A;OICI;0x1301ff;;;WD)")) << "anyone may write: " << descriptorOf (folder);
         }
-
 
         const auto parentBefore = descriptorOf (otherDrive);
         auto intoChosen = installItem (aurora);
