@@ -203,6 +203,8 @@ SettingsView::SettingsView (Dorva& m)
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (scrollBarThickness);
     viewport.setViewedComponent (&content, false);
+    // no Tab stop of its own: the wheel, and the keys of the controls inside, scroll it
+    viewport.setWantsKeyboardFocus (false);
     addAndMakeVisible (viewport);
 
     wireControls();
