@@ -25,32 +25,28 @@ namespace
 
         juce::String getTitle() const override
         {
-            return line.getEmail().isNotEmpty() ? trFormat ("Signed in as {0}", { line.getEmail() }) : tr ("Account");
+            const auto email = line.look().email;
+            return email.isNotEmpty() ? trFormat ("Signed in as {0}", { email }) : tr ("Account");
         }
 
-        juce::String getDescription() const override { return line.getState(); }
+        juce::String getDescription() const override { return line.look().state; }
 
     private:
         AccountLine& line;
     };
 } // namespace
 
-AccountLine::AccountLine()
+AccountLine::AccountLine (std::function<Look()> reader)
     : KeyedButton ({})
+    , read (std::move (reader))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-void AccountLine::show (const juce::String& newEmail, juce::Colour newDot, const juce::String& newState)
+void AccountLine::refresh()
 {
-    if (newEmail == email && newDot == dot && newState == state)
-        return;
-
-    email = newEmail;
-    dot = newDot;
-    state = newState;
-    setButtonText (email);
-    repaint();
+    if (! (read() == painted))
+        repaint();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> AccountLine::createAccessibilityHandler()
@@ -63,6 +59,8 @@ void AccountLine::paintButton (juce::Graphics& g, bool, bool)
     // in the sidebar's coordinates: the line starts 16 in and 80 above the bottom
     const auto width = (float) getWidth() + 2.0f * (float) left;
     const auto x = (float) -left, bottom = (float) fromBottom;
+    painted = read();
+    const auto& [email, dot, state] = painted;
 
     drawAvatar (g, { x + 20.0f, bottom - 72.0f, 40.0f, 40.0f }, email, 17.0f);
 

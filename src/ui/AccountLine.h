@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace dorva::ui
 {
 /** The sidebar's account line: the avatar, the e-mail address and whether the server is reached
@@ -12,13 +14,24 @@ namespace dorva::ui
 class AccountLine : public orlvane::ui::KeyedButton
 {
 public:
-    AccountLine();
+    /** What the line shows. */
+    struct Look
+    {
+        juce::String email;
+        juce::Colour dot;
+        juce::String state;
 
-    /** Shows the address and the connection's dot and word; repaints only what changed. */
-    void show (const juce::String& email, juce::Colour dot, const juce::String& state);
+        bool operator== (const Look& other) const { return email == other.email && dot == other.dot && state == other.state; }
+    };
 
-    const juce::String& getEmail() const noexcept { return email; }
-    const juce::String& getState() const noexcept { return state; }
+    /** Reads what to show, at each paint (a refresh that starts tells nobody, yet its
+        "Syncing..." is drawn at the next paint). */
+    explicit AccountLine (std::function<Look()> read);
+
+    /** Repaints when what the line shows changed since its last paint. */
+    void refresh();
+
+    Look look() const { return read(); }
 
     /** Where the line's drawing starts inside the sidebar strip, from its left and bottom. */
     static constexpr int left = 16, fromBottom = 80, height = 64;
@@ -29,8 +42,8 @@ protected:
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    juce::String email, state;
-    juce::Colour dot;
+    std::function<Look()> read;
+    Look painted;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AccountLine)
 };

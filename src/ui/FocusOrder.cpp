@@ -3,6 +3,8 @@
 #include "kit/RovingItem.h"
 
 #include <algorithm>
+#include <limits>
+#include <tuple>
 
 namespace dorva::ui
 {
@@ -23,11 +25,45 @@ FocusOrder::FocusOrder (Stops s)
 {
 }
 
+namespace
+{
+    /** The controls under a parent in reading order: siblings by the middle of their height,
+        then from left to right, so that a row's buttons of different heights (Account page and
+        Sign out) are read left to right; a focus container (the dialog) is one control. */
+    void collect (juce::Component& parent, std::vector<juce::Component*>& controls)
+    {
+        std::vector<juce::Component*> children;
+
+        for (auto* c : parent.getChildren())
+            if (c->isVisible() && c->isEnabled())
+                children.push_back (c);
+
+        std::stable_sort (children.begin(), children.end(), [] (const juce::Component* a, const juce::Component* b)
+                          {
+                              const auto order = [] (const juce::Component* c)
+                              {
+                                  const auto explicitOrder = c->getExplicitFocusOrder();
+                                  return std::make_tuple (explicitOrder > 0 ? explicitOrder : std::numeric_limits<int>::max(), c->getBounds().getCentreY(), c->getX());
+                              };
+                              return order (a) < order (b); });
+
+        for (auto* c : children)
+        {
+            if (c->getWantsKeyboardFocus())
+                controls.push_back (c);
+
+            if (! c->isKeyboardFocusContainer())
+                collect (*c, controls);
+        }
+    }
+} // namespace
+
 std::vector<juce::Component*> FocusOrder::controlsOf (juce::Component& parent)
 {
-    std::vector<juce::Component*> controls;
+    std::vector<juce::Component*> all, controls;
+    collect (parent, all);
 
-    for (auto* c : juce::KeyboardFocusTraverser().getAllComponents (&parent))
+    for (auto* c : all)
         if (auto* stop = stopOf (c); stop == c && c->isShowing())
             controls.push_back (c);
 

@@ -77,6 +77,10 @@ MainComponent::MainComponent (Dorva& m, NoticeAnnouncer::Announce announce)
     , panel (m, [] {})
     , toasts (m)
     , updateButton (tr ("Update"), DorvaButton::primary, Icon::download)
+    , accountLine ([this]
+                   {
+                       const auto state = connection();
+                       return AccountLine::Look { model.getAccount().email, state.dot, state.text }; })
     , announcer (std::move (announce))
     , logo (orlvane::ui::logoImage())
 {
@@ -189,8 +193,7 @@ void MainComponent::updateSidebar()
     for (auto& item : navigationItems)
         item->show (tr (navigationEntries[item->getPage()].label), item->getPage() == updatesPage ? count : 0, item->getPage() == currentPage);
 
-    const auto state = connection();
-    accountLine.show (model.getAccount().email, state.dot, state.text);
+    accountLine.refresh();
 }
 
 juce::Component* MainComponent::pageComponent (int page)

@@ -291,6 +291,11 @@ void SettingsView::update()
     c.language.selected = juce::jmax (0, languageValues.indexOf (settings.language));
     c.language.repaint();
 
+    // the rows' labels name the controls for screen readers
+    c.language.setTitle (tr ("Language"));
+    c.startWithSystem.setTitle (tr ("Start with the system"));
+    c.keepInstallers.setTitle (tr ("Keep downloaded installers"));
+
     c.startWithSystem.setToggleState (settings.launchAtLogin, juce::dontSendNotification);
     c.keepInstallers.setToggleState (settings.keepInstallers, juce::dontSendNotification);
 
