@@ -1,6 +1,7 @@
 #include "ui/Dialog.h"
 
 #include "kit/Drawing.h"
+#include "kit/FocusCue.h"
 #include "kit/Fonts.h"
 #include "kit/Palette.h"
 #include "l10n/Translations.h"
@@ -167,7 +168,7 @@ bool Dialog::keyPressed (const juce::KeyPress& key)
         {
             if (auto traverser = createKeyboardFocusTraverser())
                 if (const auto all = traverser->getAllComponents (this); ! all.empty())
-                    (forward ? all.front() : all.back())->grabKeyboardFocus();
+                    orlvane::ui::FocusCue::ByKey::give (*(forward ? all.front() : all.back()));
         }
         else if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
         {

@@ -479,15 +479,27 @@ TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
 
 TEST_F (WindowKeyboardTest, EveryTabStopDrawsItsFocusMark)
 {
-    const auto checkRound = [&] (const char* where)
+    // from where the focus is when the screen comes up: the window's content, or the panel or
+    // the dialog itself, which hold it when they open
+    const auto checkRound = [&] (const char* where, juce::Component& start)
     {
         SCOPED_TRACE (where);
         const auto stops = main->focusStops();
         ASSERT_FALSE (stops.empty());
-        main->grabKeyboardFocus();
+        start.grabKeyboardFocus();
 
         for (size_t i = 0; i < stops.size(); ++i)
         {
+            if (i == 0 && &start != main.get())
+            {
+                press (tab);
+                auto* first = focused();
+                ASSERT_NE (first, nullptr);
+                EXPECT_TRUE (drawsFocusMark (*first)) << "no mark on " << nameOf (first) << ", the first Tab from " << where;
+                first->grabKeyboardFocus();
+                continue;
+            }
+
             press (tab);
             auto* stop = focused();
             ASSERT_NE (stop, nullptr);
@@ -512,20 +524,20 @@ TEST_F (WindowKeyboardTest, EveryTabStopDrawsItsFocusMark)
     for (int page = 0; page < 4; ++page)
     {
         ASSERT_NO_FATAL_FAILURE (showPage (page));
-        checkRound (names[page]);
+        checkRound (names[page], *main);
     }
 
     ASSERT_NO_FATAL_FAILURE (showPage (MainComponent::libraryPage));
     main->getProductPanel().show ("ember-drive");
     ASSERT_TRUE (waitFor ([&]
                           { return ! main->getProductPanel().isSliding(); }));
-    checkRound ("panel");
+    checkRound ("panel", main->getProductPanel());
     press (escape);
     ASSERT_TRUE (waitFor ([&]
                           { return ! main->getProductPanel().isVisible(); }));
 
     main->getDialog().open ("Sign out of Orlvane Audio Manager?", "You can sign in again at any time with a new code.", { { "Sign out", orlvane::ui::DorvaButton::secondary, [] {} } });
-    checkRound ("dialog");
+    checkRound ("dialog", main->getDialog());
     press (escape);
 }
 
