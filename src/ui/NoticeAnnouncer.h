@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Notice.h"
+#include "base/Notice.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

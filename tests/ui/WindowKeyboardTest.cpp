@@ -9,7 +9,7 @@
 
 #include "kit/Palette.h"
 #include "kit/TextHelpers.h"
-#include "model/ProgramConstants.h"
+#include "base/ProgramConstants.h"
 #include "ui/MainComponent.h"
 
 #include <gtest/gtest.h>
