@@ -26,7 +26,9 @@ void FocusReturn::giveBack (bool byKey)
     if (focused != nullptr && focused != &overlay && ! overlay.isParentOf (focused) && focused != overlay.getParentComponent())
         return;
 
-    if (target == nullptr || ! target->isShowing() || ! target->getWantsKeyboardFocus() || ! target->isEnabled())
+    if (auto* first = before != nullptr ? before() : nullptr)
+        target = first;
+    else if (target == nullptr || ! target->isShowing() || ! target->getWantsKeyboardFocus() || ! target->isEnabled())
         target = fallback != nullptr ? fallback() : nullptr;
 
     if (target == nullptr)

@@ -25,6 +25,9 @@ public:
     void giveBack (bool byKey);
 
     Fallback fallback;
+    /** Names a control that takes the focus even before the opener (an overlay that came up
+        behind this one and holds the focus next); nullptr from it for none. */
+    Fallback before;
 
 private:
     juce::Component& overlay;

@@ -116,6 +116,9 @@ MainComponent::MainComponent (Dorva& m, NoticeAnnouncer::Announce announce)
     { return firstControlOfPage(); };
     dialog.getFocusReturn().fallback = [this]
     { return firstControlOfPage(); };
+    // a link's panel that opened behind the question takes the focus after it
+    dialog.getFocusReturn().before = [this]
+    { return panel.isVisible() && ! panel.isClosing() ? static_cast<juce::Component*> (&panel) : nullptr; };
 
     // the component itself holds the focus when no control has it, so that the window's keys
     // reach it; a click on the sidebar's background takes the focus from a field

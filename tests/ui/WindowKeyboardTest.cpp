@@ -477,6 +477,29 @@ TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
     EXPECT_EQ (focused(), &signOut);
 }
 
+TEST_F (WindowKeyboardTest, ALinksPanelBehindAnOpenQuestionTakesTheFocusAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE (showPage (MainComponent::accountPage));
+    main->getAccountPage().getContent().signOut.triggerClick();
+    settle();
+    ASSERT_TRUE (main->getDialog().isVisible());
+
+    model->handleLink ("orlvane://product/tidal-delay");
+    settle();
+    auto& panel = main->getProductPanel();
+    ASSERT_TRUE (panel.isVisible());
+    ASSERT_TRUE (main->getDialog().isVisible()) << "the question stays in front";
+    EXPECT_TRUE (main->getDialog().hasKeyboardFocus (true));
+
+    press (escape);
+    EXPECT_FALSE (main->getDialog().isVisible());
+    EXPECT_TRUE (panel.hasKeyboardFocus (true)) << nameOf (focused());
+    press (tab);
+    EXPECT_TRUE (panel.isParentOf (focused())) << nameOf (focused());
+    press (escape);
+    EXPECT_TRUE (panel.isClosing());
+}
+
 TEST_F (WindowKeyboardTest, EveryTabStopDrawsItsFocusMark)
 {
     // from where the focus is when the screen comes up: the window's content, or the panel or
