@@ -3,11 +3,11 @@
 #include "base/ProductQueries.h"
 #include "kit/Artwork.h"
 #include "kit/Drawing.h"
+#include "kit/FocusCue.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
 #include "l10n/Translations.h"
-#include "kit/FocusCue.h"
 #include "ui/FocusOrder.h"
 #include "ui/PageDrawing.h"
 

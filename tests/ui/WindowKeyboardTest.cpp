@@ -7,9 +7,9 @@
 #include "ServerTestSupport.h"
 #include "ViewBench.h"
 
+#include "base/ProgramConstants.h"
 #include "kit/Palette.h"
 #include "kit/TextHelpers.h"
-#include "base/ProgramConstants.h"
 #include "ui/MainComponent.h"
 
 #include <gtest/gtest.h>
@@ -609,7 +609,8 @@ TEST_F (WindowKeyboardTest, TheFocusMovesOnlyWhereTheUserPutsIt)
 TEST_F (WindowKeyboardTest, EveryControlOfEveryPageHasARoleAndANameInBothLanguages)
 {
     // one product with an update: the Updates item has a count
-    const auto pageNames = [] { return juce::StringArray { tr ("Library"), tr ("Updates"), tr ("Account"), tr ("Settings") }; };
+    const auto pageNames = []
+    { return juce::StringArray { tr ("Library"), tr ("Updates"), tr ("Account"), tr ("Settings") }; };
 
     inEachLanguage ([&] (const juce::String& language)
                     {
