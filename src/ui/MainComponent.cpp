@@ -319,8 +319,28 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
 void MainComponent::globalFocusChanged (juce::Component* focused)
 {
-    if (focused != nullptr && isParentOf (focused))
-        scrollIntoView (*focused);
+    if (focused != nullptr)
+    {
+        if (isParentOf (focused))
+            scrollIntoView (*focused);
+
+        return;
+    }
+
+    // A focused button that turns disabled (the panel's Install once pressed) gives the focus to
+    // nobody, and the window's keys would then reach none of its components: the overlay in
+    // front, or this component, takes it, while the window is the active one.
+    auto* peer = getPeer();
+
+    if (! isShowing() || peer == nullptr || ! peer->isFocused())
+        return;
+
+    if (dialog.isVisible())
+        dialog.grabKeyboardFocus();
+    else if (panel.isVisible() && ! panel.isClosing())
+        panel.grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
 }
 
 int MainComponent::updateCount() const

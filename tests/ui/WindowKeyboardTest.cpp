@@ -477,6 +477,30 @@ TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
     EXPECT_EQ (focused(), &signOut);
 }
 
+TEST_F (WindowKeyboardTest, InstallPressedInThePanelLeavesTheFocusInThePanel)
+{
+    auto& panel = main->getProductPanel();
+    panel.show ("aurora-reverb");
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! panel.isSliding(); }));
+    auto& install = panel.getContent().getPrimaryButton();
+
+    for (int i = 0; i < 6 && focused() != &install; ++i)
+        press (tab);
+    ASSERT_EQ (focused(), &install);
+    press (returnKey);
+    ASSERT_NE (model->findTask ("aurora-reverb"), nullptr);
+    settle (100);
+    EXPECT_FALSE (install.isEnabled()) << "the download runs";
+
+    // the disabled button gave its focus away: the panel took it, and Escape still closes it
+    EXPECT_TRUE (focused() == &panel || panel.isParentOf (focused())) << nameOf (focused());
+    press (escape);
+    EXPECT_TRUE (panel.isClosing());
+    model->cancel ("aurora-reverb");
+    settle();
+}
+
 TEST_F (WindowKeyboardTest, ALinksPanelBehindAnOpenQuestionTakesTheFocusAfterIt)
 {
     ASSERT_NO_FATAL_FAILURE (showPage (MainComponent::accountPage));
