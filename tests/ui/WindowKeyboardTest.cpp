@@ -791,10 +791,11 @@ TEST_F (WindowKeyboardTest, Gallery)
         press (tab);
         EXPECT_TRUE (saveToGallery (*main, "keyboard", "card-button"));
 
+        // from the navigation item: the account line, then the language
         showPage (3);
         press (tab);
         press (tab);
-        press (tab);
+        EXPECT_EQ (focused(), &main->getSettingsPage().getContent().language);
         EXPECT_TRUE (saveToGallery (*main, "keyboard", "settings-language"));
 
         showPage (0);
