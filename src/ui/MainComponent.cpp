@@ -317,6 +317,15 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void MainComponent::focusGained (FocusChangeType)
+{
+    // the sign-in screen keeps its field focused whenever the window is (its e-mail or code
+    // field comes first): the window's activation lands here
+    if (model.getState() != SignInState::signedIn && signIn.isShowing())
+        if (const auto controls = FocusOrder::controlsOf (signIn); ! controls.empty())
+            controls.front()->grabKeyboardFocus();
+}
+
 void MainComponent::globalFocusChanged (juce::Component* focused)
 {
     if (focused != nullptr)

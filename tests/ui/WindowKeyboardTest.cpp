@@ -628,6 +628,14 @@ TEST_F (WindowKeyboardTest, TheFocusMovesOnlyWhereTheUserPutsIt)
     // a click on the sidebar's background takes it out of the field again
     BenchWindow::get().clickAt ({ 120.0f, 400.0f });
     EXPECT_EQ (focused(), main.get());
+
+    // signed out, the window's activation puts the focus into the sign-in field, as the sign-in
+    // screen does when it comes up
+    model->signOut();
+    settle (100);
+    main->grabKeyboardFocus();
+    EXPECT_TRUE (main->getSignInView().isParentOf (focused())) << nameOf (focused());
+    EXPECT_TRUE (dynamic_cast<juce::TextEditor*> (focused()) != nullptr) << nameOf (focused());
 }
 
 TEST_F (WindowKeyboardTest, EveryControlOfEveryPageHasARoleAndANameInBothLanguages)
