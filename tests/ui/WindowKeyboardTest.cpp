@@ -161,13 +161,15 @@ namespace
         }
 
         /** Whether the control draws something while it holds the focus that it does not draw
-            without: the window painted focused, then with the focus on the window's content. */
+            without: the window painted focused, then with nothing focused. */
         bool drawsFocusMark (juce::Component& control)
         {
             const auto area = main->getLocalArea (&control, control.getLocalBounds()).expanded (3).getIntersection (main->getLocalBounds());
             const auto focusedPicture = paintNow (*main);
-            main->grabKeyboardFocus();
-            const auto plainPicture = paintNow (*main);
+            // nothing focused for the moment of one picture (signed out, the window's content
+            // would pass its own focus on to the sign-in field)
+            juce::Component::unfocusAllComponents();
+            const auto plainPicture = main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f);
             int differing = 0;
 
             for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -586,6 +588,15 @@ TEST_F (WindowKeyboardTest, EveryTabStopDrawsItsFocusMark)
     main->getDialog().open ("Sign out of Orlvane Audio Manager?", "You can sign in again at any time with a new code.", { { "Sign out", orlvane::ui::DorvaButton::secondary, [] {} } });
     checkRound ("dialog", main->getDialog());
     press (escape);
+
+    // the sign-in screen, with an address typed so that its button is a stop too
+    model->signOut();
+    settle (100);
+    auto* email = dynamic_cast<juce::TextEditor*> (main->getSignInView().findChildWithID ("email"));
+    ASSERT_NE (email, nullptr);
+    email->setText ("someone@example.com", true);
+    settle();
+    checkRound ("sign-in", *main);
 }
 
 TEST_F (WindowKeyboardTest, TheFocusMovesOnlyWhereTheUserPutsIt)
