@@ -35,6 +35,29 @@ panel_open() {
   python3 "$e2e_here/screen.py" find 2b313a $((CX + 700)) $((CY + 300)) 1 40 3 >/dev/null
 }
 panel_closed() { ! panel_open; }
+# a focus ring (the accent, 2 pixels) in a strip of the window: X Y W H
+ring_at() {
+  client_origin
+  python3 "$e2e_here/screen.py" find f28c38 $((CX + $1)) $((CY + $2)) "$3" "$4" 45 >/dev/null
+}
+# Tab until the check holds, at most N times (the new version's button is a stop when the
+# server offers a newer program)
+tab_until() {
+  local limit=$1
+  shift
+  for _ in $(seq 1 "$limit"); do
+    key Tab
+    "$@" && return 0
+  done
+  return 1
+}
+# where the rings are in the 1240 x 820 window: the search field's left edge (page x 642), the
+# first card's left edge (page x 32 + 8), the language choice's left edge (content x 566), the
+# account page's Sign out, right-aligned at content x 896
+search_focused() { ring_at 890 48 3 16; }
+first_card_focused() { ring_at 288 280 3 40; }
+language_focused() { ring_at 814 210 3 16; }
+sign_out_focused() { ring_at 1140 164 4 16; }
 # the sign-in screen: no sidebar, so no selected item
 signed_out_screen() { ! page_selected 0 && ! page_selected 1 && ! page_selected 2 && ! page_selected 3; }
 
@@ -60,13 +83,13 @@ wait_until 30 library_shown || e2e_fail "the library did not appear after the co
 sleep 3
 e2e_shot "library"
 
-e2e_note "find Ember Drive: Tab to the search field (navigation, account line, search), type, Tab to its card"
-key Tab Tab Tab
+e2e_note "find Ember Drive: Tab to the search field (navigation, the new version, the account line), type, Tab to its card"
+tab_until 6 search_focused || e2e_fail "Tab did not reach the search field"
 xdotool type --delay 40 "Ember"
 sleep 1
 e2e_shot "search-typed"
 # from the field: Refresh, the chip row, the card
-key Tab Tab Tab
+tab_until 4 first_card_focused || e2e_fail "Tab did not reach Ember Drive's card"
 e2e_shot "card-focused"
 key Return
 wait_until 10 panel_open || e2e_fail "Return on Ember Drive's card did not open its panel"
@@ -92,8 +115,8 @@ e2e_note "Settings with Ctrl+4, the language to Polish and back"
 key ctrl+4
 wait_until 10 page_selected 3 || e2e_fail "Ctrl+4 did not show Settings"
 e2e_shot "settings"
-# from the navigation item: the account line, then the language choice; End is Polski
-key Tab Tab
+# from the navigation item: the new version, the account line, then the language choice; End is Polski
+tab_until 4 language_focused || e2e_fail "Tab did not reach the language"
 e2e_shot "language-focused"
 key End
 wait_until 10 language_is pl || e2e_fail "End on the language did not choose Polish: $(settings_value language)"
@@ -107,8 +130,8 @@ e2e_shot "automatic-again"
 e2e_note "Account with Ctrl+Shift+Tab, Sign out, and the question's Sign out"
 key ctrl+shift+Tab
 wait_until 10 page_selected 2 || e2e_fail "Ctrl+Shift+Tab did not show Account"
-# the navigation item, the account line, Account page, Sign out
-key Tab Tab Tab
+# the navigation item, the new version, the account line, Account page, Sign out
+tab_until 5 sign_out_focused || e2e_fail "Tab did not reach Sign out"
 e2e_shot "sign-out-focused"
 key Return
 sleep 1
