@@ -1310,10 +1310,13 @@ namespace
         ASSERT_TRUE (planted.getChildFile (aurora.name).isDirectory()) << "the link leads somewhere";
         const auto underWindows = juce::File (platform::knownFolderPath (KnownFolder::windows)).getChildFile ("runner-test-" + juce::Uuid().toString());
         const auto underPublic = juce::File (platform::knownFolderPath (KnownFolder::publicProfile)).getChildFile ("runner-test-" + juce::Uuid().toString());
+        const auto inStartMenu = juce::File (platform::knownFolderPath (KnownFolder::roamingAppData)).getChildFile ("Microsoft\\Windows\\Start Menu\\runner-test-" + juce::Uuid().toString());
         leftovers.add (underWindows);
         leftovers.add (underPublic);
+        leftovers.add (inStartMenu);
         ASSERT_TRUE (underWindows.createDirectory());
         ASSERT_TRUE (underPublic.createDirectory());
+        ASSERT_TRUE (inStartMenu.createDirectory());
 
         const auto descriptorOf = [] (const juce::File& f)
         { return platform::securityDescriptorText (f.getFullPathName()).value_or (""); };
@@ -1323,7 +1326,7 @@ namespace
             return held != nullptr && isRecordedSecuredFolder (f.getFullPathName(), held->identity());
         };
 
-        const juce::Array<juce::File> refused { planted, underWindows, underPublic };
+        const juce::Array<juce::File> refused { planted, underWindows, underPublic, inStartMenu };
         juce::StringArray before;
 
         for (const auto& folder : refused)
@@ -1351,12 +1354,13 @@ namespace
             return item;
         };
 
-        const auto outcome = run (jobOf ({ intoChosen, into (ember, vendorFolder()), into (aurora, planted), into (aurora, underWindows), into (aurora, underPublic) }));
+        const auto outcome = run (jobOf ({ intoChosen, into (ember, vendorFolder()), into (aurora, planted), into (aurora, underWindows), into (aurora, underPublic), into (aurora, inStartMenu) }));
         ASSERT_TRUE (outcome.status.has_value());
-        EXPECT_EQ (outcome.status->codes, (std::vector<int> { 0, 0, -1, -1, -1 }));
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { 0, 0, -1, -1, -1, -1 }));
         EXPECT_EQ (joined (outcome.log),
                    joined ({ "aurora-reverb: installer exit code 0",
                              "ember-drive: installer exit code 0",
+                             "aurora-reverb: folder refused (orlvane_folder)",
                              "aurora-reverb: folder refused (orlvane_folder)",
                              "aurora-reverb: folder refused (orlvane_folder)",
                              "aurora-reverb: folder refused (orlvane_folder)" }));
