@@ -124,9 +124,54 @@ void MainComponent::update()
     }
 
     toasts.toFront (false);
-    toasts.repaint();
+    toasts.noticesChanged();
     resized();
-    repaint();
+    // the pages repaint what changed in them; a progress post must not redraw the window
+    repaintSidebarIfChanged();
+}
+
+bool MainComponent::SidebarLook::operator== (const SidebarLook& other) const
+{
+    return signedIn == other.signedIn && page == other.page && updates == other.updates && hovered == other.hovered
+           && language == other.language && newVersion == other.newVersion && email == other.email
+           && connectionText == other.connectionText && connectionDot == other.connectionDot;
+}
+
+MainComponent::SidebarLook MainComponent::sidebarLook() const
+{
+    SidebarLook look;
+    look.signedIn = model.getState() == SignInState::signedIn;
+
+    if (! look.signedIn)
+        return look;
+
+    const auto state = connection();
+    look.page = currentPage;
+    look.updates = updateCount();
+    look.hovered = hoveredItem;
+    look.language = currentLanguage();
+    look.newVersion = model.getLatestDorvaVersion();
+    look.email = model.getAccount().email;
+    look.connectionText = state.text;
+    look.connectionDot = state.dot;
+    return look;
+}
+
+void MainComponent::repaintSidebarIfChanged()
+{
+    auto look = sidebarLook();
+
+    if (look == shownLook)
+        return;
+
+    // signing in or out changes the whole window's background
+    const auto whole = look.signedIn != shownLook.signedIn;
+    shownLook = std::move (look);
+
+    if (whole)
+        repaint();
+    else
+        repaint (getLocalBounds().withWidth (sidebarWidthFor (getWidth())));
 }
 
 void MainComponent::openProduct (const juce::String& code)
@@ -309,7 +354,7 @@ void MainComponent::setHoveredItem (int index)
 
     hoveredItem = index;
     setMouseCursor (index >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-    repaint (getLocalBounds().withWidth (sidebarWidthFor (getWidth())));
+    repaintSidebarIfChanged();
 }
 
 void MainComponent::mouseMove (const juce::MouseEvent& event)

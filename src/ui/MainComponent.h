@@ -88,6 +88,21 @@ private:
     int itemAt (juce::Point<float> position) const;
     void setHoveredItem (int index);
 
+    /** What the sidebar shows, to repaint it only when that changed. */
+    struct SidebarLook
+    {
+        bool signedIn = false;
+        int page = -1, updates = 0, hovered = -1;
+        juce::String language, newVersion, email, connectionText;
+        juce::Colour connectionDot;
+
+        bool operator== (const SidebarLook& other) const;
+        bool operator!= (const SidebarLook& other) const { return ! operator== (other); }
+    };
+    SidebarLook sidebarLook() const;
+    /** Repaints the sidebar when what it shows is not what it showed. */
+    void repaintSidebarIfChanged();
+
     void paintSidebar (juce::Graphics& g, juce::Rectangle<float> strip);
     void paintNavigation (juce::Graphics& g, juce::Rectangle<float> strip);
     void paintNewVersionCard (juce::Graphics& g, juce::Rectangle<float> strip);
@@ -106,6 +121,7 @@ private:
     orlvane::ui::DorvaButton updateButton;
     std::vector<NavigationHit> navigationHits;
     int hoveredItem = -1;
+    SidebarLook shownLook;
     const juce::Image logo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
