@@ -4,10 +4,10 @@
 #include "app/CommandLine.h"
 #include "app/PaintReport.h"
 #include "app/SecondStart.h"
+#include "base/DataFolders.h"
+#include "base/ProgramConstants.h"
 #include "install/InstallerRunner.h"
 #include "install/SystemIntegration.h"
-#include "model/DataFolders.h"
-#include "model/ProgramConstants.h"
 #include "ui/MainComponent.h"
 
 namespace

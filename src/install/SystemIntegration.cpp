@@ -1,8 +1,8 @@
 #include "install/SystemIntegration.h"
 
-#include "install/InstallFolders.h"
-#include "model/DataFolders.h"
-#include "model/ProgramConstants.h"
+#include "base/DataFolders.h"
+#include "base/InstallFolders.h"
+#include "base/ProgramConstants.h"
 #include "platform/ExecutablePath.h"
 #include "platform/Registry.h"
 

@@ -1,17 +1,18 @@
 #include "model/Dorva.h"
 
 #include "BuildConfig.h"
-#include "install/DorvaDownload.h"
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
+#include "base/ProgramConstants.h"
+#include "base/ReleaseSignature.h"
+#include "base/ValidationRules.h"
 #include "install/InstalledByDorva.h"
-#include "install/ReleaseSignature.h"
 #include "install/SystemIntegration.h"
-#include "install/ValidationRules.h"
 #include "l10n/Translations.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
+#include "model/Api.h"
+#include "model/DorvaDownload.h"
 #include "model/Library.h"
 #include "model/MachineIdentity.h"
-#include "model/ProgramConstants.h"
 #include "model/Session.h"
 
 namespace dorva
@@ -46,7 +47,7 @@ Dorva::Dorva()
 
 Dorva::Dorva (Options opts)
     : options (std::move (opts))
-    , api (options.apiBaseAddress)
+    , api (std::make_unique<Api> (options.apiBaseAddress.isNotEmpty() ? options.apiBaseAddress : defaultApiBaseAddress()))
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -61,7 +62,7 @@ Dorva::Dorva (Options opts)
 
     if (hasSessionTokenForm (session.token) && session.email.isNotEmpty())
     {
-        api.setToken (session.token);
+        api->setToken (session.token);
         account.email = session.email;
         state = SignInState::signedIn;
 
@@ -87,7 +88,7 @@ Dorva::~Dorva()
     stopTimer();
     alive->store (false);
     downloads.clear();
-    api.shutdown();
+    api->shutdown();
 }
 
 juce::int64 Dorva::now() const
@@ -113,23 +114,23 @@ void Dorva::requestCode (const juce::String& email, std::function<void (const Ap
     setMember (body, "email", trimmed);
     setMember (body, "lang", currentLanguage());
 
-    api.run ([body] (const Api::Requests& requests)
-             { return requests.post ("code", body); },
-             [this, trimmed, callback] (const ApiResult& result)
-             {
-                 online = result.error != "network";
+    api->run ([body] (const Api::Requests& requests)
+              { return requests.post ("code", body); },
+              [this, trimmed, callback] (const ApiResult& result)
+              {
+                  online = result.error != "network";
 
-                 if (result.isSuccess())
-                 {
-                     settings.lastEmail = trimmed;
-                     saveSettings (settings);
-                 }
+                  if (result.isSuccess())
+                  {
+                      settings.lastEmail = trimmed;
+                      saveSettings (settings);
+                  }
 
-                 if (callback != nullptr)
-                     callback (result);
+                  if (callback != nullptr)
+                      callback (result);
 
-                 sendChangeMessage();
-             });
+                  sendChangeMessage();
+              });
 }
 
 void Dorva::signIn (const juce::String& email, const juce::String& code, std::function<void (const ApiResult&)> callback)
@@ -146,31 +147,31 @@ void Dorva::signIn (const juce::String& email, const juce::String& code, std::fu
     setMember (body, "lang", currentLanguage());
 
     // no earlier session's token goes with it (taken by the request as it is queued)
-    api.setToken ({});
-    api.run ([body] (const Api::Requests& requests)
-             { return requests.post ("sign-in", body); },
-             [this, callback] (const ApiResult& result)
-             {
-                 online = result.error != "network";
+    api->setToken ({});
+    api->run ([body] (const Api::Requests& requests)
+              { return requests.post ("sign-in", body); },
+              [this, callback] (const ApiResult& result)
+              {
+                  online = result.error != "network";
 
-                 if (result.isSuccess())
-                 {
-                     const auto token = result.json["session"].toString();
-                     api.setToken (token);
-                     parseAccount (account, result.json["account"]);
-                     saveSession ({ token, account.email });
-                     settings.lastEmail = account.email;
-                     saveSettings (settings);
-                     state = SignInState::signedIn;
-                     ++sessionGeneration;
-                     refresh();
-                 }
+                  if (result.isSuccess())
+                  {
+                      const auto token = result.json["session"].toString();
+                      api->setToken (token);
+                      parseAccount (account, result.json["account"]);
+                      saveSession ({ token, account.email });
+                      settings.lastEmail = account.email;
+                      saveSettings (settings);
+                      state = SignInState::signedIn;
+                      ++sessionGeneration;
+                      refresh();
+                  }
 
-                 if (callback != nullptr)
-                     callback (result);
+                  if (callback != nullptr)
+                      callback (result);
 
-                 sendChangeMessage();
-             });
+                  sendChangeMessage();
+              });
 }
 
 void Dorva::signOut()
@@ -180,10 +181,10 @@ void Dorva::signOut()
     // The server is told with this session's token, which the request took when it was
     // queued; the client forgets it here and now, as a late clear in the background would
     // erase the token of a session signed in meanwhile.
-    api.run ([] (const Api::Requests& requests)
-             { return requests.post ("sign-out", newObject()); },
-             nullptr);
-    api.setToken ({});
+    api->run ([] (const Api::Requests& requests)
+              { return requests.post ("sign-out", newObject()); },
+              nullptr);
+    api->setToken ({});
 
     clearSession();
     state = SignInState::signedOut;
@@ -197,7 +198,7 @@ void Dorva::signOut()
 void Dorva::endSession()
 {
     clearSession();
-    api.setToken ({});
+    api->setToken ({});
     state = SignInState::signedOut;
     ++sessionGeneration;
     catalogue.products.clear();
@@ -220,8 +221,8 @@ void Dorva::refresh()
         if (record.source != InstalledSource::manifest && record.version.isNotEmpty())
             parameters.emplace_back ("installed[" + code + "]", record.version);
 
-    api.run ([parameters] (const Api::Requests& requests)
-             {
+    api->run ([parameters] (const Api::Requests& requests)
+              {
                  auto result = requests.get ("catalog", parameters);
 
                  if (result.isSuccess())
@@ -233,36 +234,36 @@ void Dorva::refresh()
                  }
 
                  return result; },
-             [this, generation = sessionGeneration] (const ApiResult& result)
-             {
-                 --busy;
-                 online = result.error != "network";
+              [this, generation = sessionGeneration] (const ApiResult& result)
+              {
+                  --busy;
+                  online = result.error != "network";
 
-                 // An answer to a session that has ended since must not bring its catalogue
-                 // back, nor end the session that followed it.
-                 if (generation == sessionGeneration && state == SignInState::signedIn)
-                 {
-                     if (result.error == "invalid_session" || result.error == "machine_mismatch")
-                     {
-                         endSession();
-                         return;
-                     }
+                  // An answer to a session that has ended since must not bring its catalogue
+                  // back, nor end the session that followed it.
+                  if (generation == sessionGeneration && state == SignInState::signedIn)
+                  {
+                      if (result.error == "invalid_session" || result.error == "machine_mismatch")
+                      {
+                          endSession();
+                          return;
+                      }
 
-                     if (result.isSuccess())
-                     {
-                         const auto accountValue = result.json["_account"];
+                      if (result.isSuccess())
+                      {
+                          const auto accountValue = result.json["_account"];
 
-                         if (isJsonObject (accountValue))
-                             parseAccount (account, accountValue);
+                          if (isJsonObject (accountValue))
+                              parseAccount (account, accountValue);
 
-                         parseCatalogue (catalogue, result.json, installed, installedByDorva);
-                         saveLibrary (result.json, isJsonObject (accountValue) ? accountValue : juce::var());
-                         savedAt = now();
-                     }
-                 }
+                          parseCatalogue (catalogue, result.json, installed, installedByDorva);
+                          saveLibrary (result.json, isJsonObject (accountValue) ? accountValue : juce::var());
+                          savedAt = now();
+                      }
+                  }
 
-                 sendChangeMessage();
-             });
+                  sendChangeMessage();
+              });
 }
 
 void Dorva::timerCallback()
@@ -285,13 +286,7 @@ void Dorva::timerCallback()
 
     // Notices expire whether or not anyone is signed in: the notice that a session ended is
     // posted exactly when nobody is.
-    const auto cutoff = milliseconds() - noticeLifetimeMs;
-    const auto before = notices.size();
-    notices.erase (std::remove_if (notices.begin(), notices.end(), [cutoff] (const Notice& n)
-                                   { return n.time < cutoff; }),
-                   notices.end());
-
-    if (notices.size() != before)
+    if (notices.expire (milliseconds()))
         sendChangeMessage();
 }
 
@@ -310,11 +305,7 @@ void Dorva::notify (const juce::String& text, bool isError)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    notices.push_back ({ nextNoticeId++, text, isError, milliseconds() });
-
-    if (notices.size() > maxNotices)
-        notices.erase (notices.begin());
-
+    notices.post (text, isError, milliseconds());
     juce::Logger::writeToLog (isError ? "! " + text : text);
     sendChangeMessage();
 }
@@ -323,9 +314,7 @@ void Dorva::dismissNotice (int id)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    notices.erase (std::remove_if (notices.begin(), notices.end(), [id] (const Notice& n)
-                                   { return n.id == id; }),
-                   notices.end());
+    notices.dismiss (id);
     sendChangeMessage();
 }
 

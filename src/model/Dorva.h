@@ -11,15 +11,17 @@
 //   install/DorvaInstalled.cpp   refreshInstalled, openApp
 //   install/DorvaFolders.cpp     the folders the user chooses on the settings page
 
-#include "install/ElevatedJob.h"
-#include "install/InstallerTransfer.h"
-#include "model/Account.h"
-#include "model/Api.h"
+#include "base/Account.h"
+#include "base/ApiResult.h"
+#include "base/InstalledProduct.h"
+#include "base/Notice.h"
+#include "base/PostBack.h"
+#include "base/Settings.h"
+#include "base/Task.h"
+#include "install/JobTypes.h"
+#include "install/TransferEnd.h"
 #include "model/Catalogue.h"
-#include "model/InstalledProduct.h"
-#include "model/Notice.h"
-#include "model/Settings.h"
-#include "model/Task.h"
+#include "model/NoticeBoard.h"
 
 #include <juce_events/juce_events.h>
 
@@ -32,6 +34,8 @@
 
 namespace dorva
 {
+class Api;
+
 enum class SignInState
 {
     signedOut = 0,
@@ -48,7 +52,8 @@ public:
     /** What tests replace; the program uses the defaults. */
     struct Options
     {
-        juce::String apiBaseAddress = defaultApiBaseAddress();
+        /** Empty: the vendor's own (defaultApiBaseAddress). */
+        juce::String apiBaseAddress;
         /** Unix seconds. */
         std::function<juce::int64()> clock;
         /** The high-resolution millisecond counter that dates notices. */
@@ -127,7 +132,7 @@ public:
     const Account& getAccount() const { return account; }
     const std::vector<Product>& getProducts() const { return catalogue.products; }
     const Product* findProduct (const juce::String& code) const { return dorva::findProduct (catalogue, code); }
-    const std::vector<Notice>& getNotices() const { return notices; }
+    const std::vector<Notice>& getNotices() const { return notices.getNotices(); }
     bool isOnline() const { return online; }
     int getBusy() const { return busy; }
     bool isCatalogueLoaded() const { return catalogue.catalogueLoaded; }
@@ -182,7 +187,7 @@ private:
 
     Options options;
 
-    Api api;
+    std::unique_ptr<Api> api;
     Settings settings;
     SignInState state = SignInState::signedOut;
     Account account;
@@ -194,14 +199,13 @@ private:
     InstalledHashes installedByDorva;
     /** When the runner reported each product's uninstaller as successful (milliseconds()). */
     std::map<juce::String, double> uninstalledAt;
-    std::vector<Notice> notices;
+    NoticeBoard notices { maxNotices, noticeLifetimeMs };
     juce::String pendingProduct;
     juce::String machineId;
     bool online = true;
     bool windowShown = false;
     bool jobRunning = false;
     int busy = 0;
-    int nextNoticeId = 1;
     juce::int64 savedAt = 0;
     juce::int64 lastInstalledScan = 0;
 

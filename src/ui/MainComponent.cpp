@@ -1,6 +1,6 @@
 #include "ui/MainComponent.h"
 
-#include "install/InstalledProducts.h"
+#include "base/ProductQueries.h"
 #include "kit/Artwork.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"

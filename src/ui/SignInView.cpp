@@ -1,12 +1,12 @@
 #include "ui/SignInView.h"
 
+#include "base/ProgramConstants.h"
 #include "kit/Artwork.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
 #include "l10n/Translations.h"
-#include "model/ProgramConstants.h"
 
 namespace dorva::ui
 {

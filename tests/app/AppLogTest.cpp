@@ -1,6 +1,6 @@
 #include "app/AppLog.h"
-#include "model/DataFolders.h"
-#include "model/ProgramConstants.h"
+#include "base/DataFolders.h"
+#include "base/ProgramConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "ServerTestSupport.h"
 #include "ViewBench.h"
 
+#include "base/ProgramConstants.h"
 #include "install/InstalledProducts.h"
 #include "kit/Palette.h"
-#include "model/ProgramConstants.h"
 #include "model/Session.h"
 #include "platform/Registry.h"
 #include "ui/ImageCache.h"

@@ -1,7 +1,7 @@
 // The folders the user chooses on the settings page: the vendor folder is tested by writing to
 // it before it is taken, so that installers are never handed a folder they cannot fill.
 
-#include "install/InstallFolders.h"
+#include "base/InstallFolders.h"
 #include "l10n/Translations.h"
 #include "model/Dorva.h"
 

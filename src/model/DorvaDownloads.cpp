@@ -1,14 +1,15 @@
 // The front half of a task: ask the server for the download, check the answer, fetch the
 // installer, hash it off the message thread and verify the release signature again.
 
-#include "install/DorvaDownload.h"
+#include "model/Api.h"
+#include "model/DorvaDownload.h"
 
+#include "base/DataFolders.h"
+#include "base/ReleaseSignature.h"
+#include "base/crypto/Sha256.h"
 #include "install/DownloadAnswer.h"
 #include "install/InstalledProducts.h"
-#include "install/ReleaseSignature.h"
-#include "install/crypto/Sha256.h"
 #include "l10n/Translations.h"
-#include "model/DataFolders.h"
 
 namespace dorva
 {
@@ -153,10 +154,10 @@ void Dorva::beginDownload (const juce::String& code)
     body.getDynamicObject()->setProperty ("platform", platformName);
 
     // the client's alive flag guards the done function; the work only talks to the client
-    api.run ([body] (const Api::Requests& requests)
-             { return requests.post ("download", body); },
-             [this, code] (const ApiResult& result)
-             { downloadAnswered (code, result); });
+    api->run ([body] (const Api::Requests& requests)
+              { return requests.post ("download", body); },
+              [this, code] (const ApiResult& result)
+              { downloadAnswered (code, result); });
 }
 
 void Dorva::downloadAnswered (const juce::String& code, const ApiResult& result)

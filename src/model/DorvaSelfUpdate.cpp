@@ -1,9 +1,9 @@
 // The program updates itself: its own release is downloaded and verified like a product's, then
 // the elevated runner starts its installer, and the program quits so that it can be replaced.
 
-#include "install/DorvaDownload.h"
 #include "install/ElevatedJob.h"
 #include "l10n/Translations.h"
+#include "model/DorvaDownload.h"
 
 #include <juce_events/juce_events.h>
 
