@@ -8,8 +8,8 @@
 // prints each round, the median ratio with its range and the worst broadcast against a frame.
 //   main_broadcast_bench BASE-ADDRESS TOKEN EMAIL PRODUCT [ROUNDS [BROADCASTS]]
 
+#include "base/DataFolders.h"
 #include "kit/LookAndFeel.h"
-#include "model/DataFolders.h"
 #include "model/Dorva.h"
 #include "model/Session.h"
 #include "ui/ImageCache.h"

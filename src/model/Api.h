@@ -25,7 +25,6 @@ juce::String defaultApiBaseAddress();
 
 /** The program's only client of the vendor's server: JSON over HTTPS with a bearer token, run on
     three worker threads, every result delivered on the message thread. */
-
 class Api
 {
 public:
