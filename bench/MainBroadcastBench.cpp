@@ -118,16 +118,23 @@ std::vector<double> progressBroadcasts (dorva::Dorva& model, const juce::String&
         if (task == nullptr || task->state != dorva::TaskState::downloading)
         {
             if (task != nullptr)
+            {
+                // the verified installer would be taken again without a download
+                const juce::File kept (task->file);
                 model.cancel (code);
+                pump (50);
+                kept.deleteFile();
+            }
 
             pump (50);
             model.install (code);
             if (! waitUntil ([&]
                              { const auto* t = model.findTask (code);
-                               return t != nullptr && t->state == dorva::TaskState::downloading && t->downloaded > 0 && model.getBusy() == 0; },
+                               return t != nullptr && t->state == dorva::TaskState::downloading && t->downloaded > 0; },
                              20000))
             {
-                std::fprintf (stderr, "the download of %s did not start\n", code.toRawUTF8());
+                const auto* t = model.findTask (code);
+                std::fprintf (stderr, "the download of %s did not start (task %s, state %d, %lld bytes, busy %d: %s)\n", code.toRawUTF8(), t != nullptr ? "there" : "gone", t != nullptr ? (int) t->state : -1, t != nullptr ? (long long) t->downloaded : 0LL, model.getBusy(), t != nullptr ? t->message.toRawUTF8() : "");
                 return {};
             }
 
