@@ -11,8 +11,14 @@ namespace dorva
 {
 namespace
 {
+    /** One read from the network. */
     constexpr int blockBytes = 65536;
-    /** Blocks read and not yet written: the next read goes on while the disk takes the last. */
+    /** What the writer takes at a time: handing a block over wakes a thread, which under Wine
+        costs a server round trip, so reads are gathered up to this, or for at most
+        gatherMs, so that a slow download still shows its progress. */
+    constexpr int writeBytes = 16 * blockBytes;
+    constexpr juce::uint32 gatherMs = 50;
+    /** Writes read and not yet written: the next reads go on while the disk takes the last. */
     constexpr int blocksInFlight = 4;
 
     /** Writes the blocks the transfer read, in order, on a thread of its own, and reports the
@@ -26,7 +32,7 @@ namespace
         {
             for (auto& block : blocks)
             {
-                block.data.malloc (blockBytes);
+                block.data.malloc (writeBytes);
                 free.push_back (&block);
             }
 
@@ -206,17 +212,33 @@ TransferEnd InstallerTransfer::State::transfer()
     auto outcome = TransferEnd::complete;
     {
         BlockWriter writer (out, reports.progress);
+        char* block = nullptr;
+        int gathered = 0;
+        juce::uint32 gatherStart = 0;
+
+        const auto hand = [&]
+        {
+            if (block != nullptr && gathered > 0)
+                writer.give (gathered);
+
+            block = nullptr;
+            gathered = 0;
+        };
 
         while (! stream->isExhausted() && ! stream->isError() && ! stopped.load())
         {
-            auto* block = writer.take();
-
             if (block == nullptr)
-                break;
+            {
+                block = writer.take();
+                gatherStart = juce::Time::getMillisecondCounter();
+
+                if (block == nullptr)
+                    break;
+            }
 
             // one byte more than may come is asked for, so that a body that goes on shows at once
-            const auto wanted = (int) juce::jmin<juce::int64> (blockBytes - 1, expectedSize - received) + 1;
-            const auto got = stream->read (block, wanted);
+            const auto wanted = (int) juce::jmin<juce::int64> ((juce::int64) blockBytes - 1, expectedSize - received, (juce::int64) (writeBytes - gathered - 1)) + 1;
+            const auto got = stream->read (block + gathered, wanted);
 
             if (got < 0)
             {
@@ -237,8 +259,14 @@ TransferEnd InstallerTransfer::State::transfer()
             }
 
             received += got;
-            writer.give (got);
+            gathered += got;
+
+            if (gathered >= writeBytes - 1 || juce::Time::getMillisecondCounter() - gatherStart >= gatherMs)
+                hand();
         }
+
+        if (outcome == TransferEnd::complete)
+            hand();
 
         if (! writer.finish())
             return TransferEnd::unwritable;
