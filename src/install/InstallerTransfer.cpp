@@ -1,153 +1,12 @@
 #include "install/InstallerTransfer.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace dorva
 {
 namespace
 {
-    /** One read from the network. */
     constexpr int blockBytes = 65536;
-    /** What the writer takes at a time: handing a block over wakes a thread, which under Wine
-        costs a server round trip, so reads are gathered up to this, or for at most
-        gatherMs, so that a slow download still shows its progress. */
-    constexpr int writeBytes = 16 * blockBytes;
-    constexpr juce::uint32 gatherMs = 50;
-    /** Writes read and not yet written: the next reads go on while the disk takes the last. */
-    constexpr int blocksInFlight = 4;
-
-    /** Writes the blocks the transfer read, in order, on a thread of its own, and reports the
-        bytes written after each. At most blocksInFlight blocks wait. */
-    class BlockWriter
-    {
-    public:
-        BlockWriter (juce::FileOutputStream& file, std::function<void (juce::int64)> progress)
-            : out (file)
-            , report (std::move (progress))
-        {
-            for (auto& block : blocks)
-            {
-                block.data.malloc (writeBytes);
-                free.push_back (&block);
-            }
-
-            thread = std::thread ([this]
-                                  { writeAll(); });
-        }
-
-        ~BlockWriter() { finish(); }
-
-        /** A block to read into; nothing once a write failed. */
-        char* take()
-        {
-            std::unique_lock<std::mutex> lock (mutex);
-            changed.wait (lock, [this]
-                          { return ! free.empty() || failed; });
-
-            if (failed)
-                return nullptr;
-
-            current = free.front();
-            free.pop_front();
-            return current->data.getData();
-        }
-
-        /** Hands the block last taken to the writer, with the bytes read into it. */
-        void give (int bytes)
-        {
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                current->bytes = bytes;
-                filled.push_back (current);
-                current = nullptr;
-            }
-
-            changed.notify_all();
-        }
-
-        /** Waits for every block given to be written; false when a write failed. */
-        bool finish()
-        {
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-
-                if (current != nullptr)
-                {
-                    free.push_back (current);
-                    current = nullptr;
-                }
-
-                ending = true;
-            }
-
-            changed.notify_all();
-
-            if (thread.joinable())
-                thread.join();
-
-            return ! failed;
-        }
-
-    private:
-        struct Block
-        {
-            juce::HeapBlock<char> data;
-            int bytes = 0;
-        };
-
-        void writeAll()
-        {
-            juce::int64 written = 0;
-
-            for (;;)
-            {
-                Block* block = nullptr;
-                {
-                    std::unique_lock<std::mutex> lock (mutex);
-                    changed.wait (lock, [this]
-                                  { return ! filled.empty() || ending; });
-
-                    if (filled.empty())
-                        return;
-
-                    block = filled.front();
-                    filled.pop_front();
-                }
-
-                const auto ok = out.write (block->data.getData(), (size_t) block->bytes);
-                written += block->bytes;
-
-                {
-                    const std::lock_guard<std::mutex> lock (mutex);
-                    free.push_back (block);
-                    failed = failed || ! ok;
-                }
-
-                changed.notify_all();
-
-                if (! ok)
-                    return;
-
-                if (report != nullptr)
-                    report (written);
-            }
-        }
-
-        juce::FileOutputStream& out;
-        const std::function<void (juce::int64)> report;
-        Block blocks[blocksInFlight];
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::deque<Block*> free, filled;
-        Block* current = nullptr;
-        bool failed = false, ending = false;
-        std::thread thread;
-    };
 } // namespace
 
 /** What the transfer's thread and its owner share: the owner may go before the thread ends. */
@@ -208,74 +67,36 @@ TransferEnd InstallerTransfer::State::transfer()
     if (! madeTarget || ! out.setPosition (0) || out.truncate().failed())
         return TransferEnd::unwritable;
 
-    juce::int64 received = 0;
-    auto outcome = TransferEnd::complete;
+    juce::HeapBlock<char> block (blockBytes);
+    juce::int64 written = 0;
+
+    while (! stream->isExhausted() && ! stream->isError() && ! stopped.load())
     {
-        BlockWriter writer (out, reports.progress);
-        char* block = nullptr;
-        int gathered = 0;
-        juce::uint32 gatherStart = 0;
+        // one byte more than may come is asked for, so that a body that goes on shows at once
+        const auto wanted = (int) juce::jmin<juce::int64> (blockBytes - 1, expectedSize - written) + 1;
+        const auto got = stream->read (block.getData(), wanted);
 
-        const auto hand = [&]
-        {
-            if (block != nullptr && gathered > 0)
-                writer.give (gathered);
+        if (got < 0)
+            return TransferEnd::interrupted;
 
-            block = nullptr;
-            gathered = 0;
-        };
+        // nothing more came: the end of the body, or an error that the checks below see
+        if (got == 0)
+            break;
 
-        while (! stream->isExhausted() && ! stream->isError() && ! stopped.load())
-        {
-            if (block == nullptr)
-            {
-                block = writer.take();
-                gatherStart = juce::Time::getMillisecondCounter();
+        lastActivity.store (juce::Time::getMillisecondCounter());
 
-                if (block == nullptr)
-                    break;
-            }
+        if (got > expectedSize - written)
+            return TransferEnd::oversize;
 
-            // one byte more than may come is asked for, so that a body that goes on shows at once
-            const auto wanted = (int) juce::jmin<juce::int64> ((juce::int64) blockBytes - 1, expectedSize - received, (juce::int64) (writeBytes - gathered - 1)) + 1;
-            const auto got = stream->read (block + gathered, wanted);
-
-            if (got < 0)
-            {
-                outcome = TransferEnd::interrupted;
-                break;
-            }
-
-            // nothing more came: the end of the body, or an error that the checks below see
-            if (got == 0)
-                break;
-
-            lastActivity.store (juce::Time::getMillisecondCounter());
-
-            if (got > expectedSize - received)
-            {
-                outcome = TransferEnd::oversize;
-                break;
-            }
-
-            received += got;
-            gathered += got;
-
-            if (gathered >= writeBytes - 1 || juce::Time::getMillisecondCounter() - gatherStart >= gatherMs)
-                hand();
-        }
-
-        if (outcome == TransferEnd::complete)
-            hand();
-
-        if (! writer.finish())
+        if (! out.write (block.getData(), (size_t) got))
             return TransferEnd::unwritable;
+
+        written += got;
+
+        if (reports.progress != nullptr)
+            reports.progress (written);
     }
 
-    if (outcome != TransferEnd::complete)
-        return outcome;
-
-    const auto written = received;
     out.flush();
 
     if (out.getStatus().failed())
