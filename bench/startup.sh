@@ -22,6 +22,7 @@ for run in $(seq 1 "$runs"); do
   bench_start "$BARE"
   bench_wait_paint window
   echo "bare $AGE_MS $HOST_MS" >>"$results"
+  grep '^step-' "$REPORT" | awk '{print "bare-" $1, $2}' >>"$results"
   bare="$AGE_MS ms ($HOST_MS from the host)"
   bench_end
 
@@ -54,3 +55,7 @@ for step in step-initialise step-single-instance step-log-and-link step-model st
   previous=$at
 done
 printf '    %-28s %8.1f ms (%+.1f)\n' "first painted library" "$(of program 2)" "$(awk -v a="$(of program 2)" -v b="$previous" 'BEGIN {print a - b}')"
+echo "  the bare window's, alike:"
+printf '    %-28s %8.1f ms\n' "initialise" "$(of bare-step-initialise 2)"
+printf '    %-28s %8.1f ms (%+.1f)\n' "window made and shown" "$(of bare-step-shown 2)" "$(awk -v a="$(of bare-step-shown 2)" -v b="$(of bare-step-initialise 2)" 'BEGIN {print a - b}')"
+printf '    %-28s %8.1f ms (%+.1f)\n' "first paint" "$(of bare 2)" "$(awk -v a="$(of bare 2)" -v b="$(of bare-step-shown 2)" 'BEGIN {print a - b}')"
