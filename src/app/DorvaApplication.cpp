@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/PaintReport.h"
 #include "app/SecondStart.h"
+#include "app/StartUpFiles.h"
 #include "base/DataFolders.h"
 #include "base/ProgramConstants.h"
 #include "install/InstallerRunner.h"
@@ -83,12 +84,11 @@ void DorvaApplication::initialise (const juce::String&)
 
     dorva::reportPaint (report, "step-single-instance");
 
-    logger = dorva::openLog();
+    logger = dorva::moveOldDataAndOpenLog();
     juce::Logger::setCurrentLogger (logger.get());
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
-    dorva::migrateLegacyState();
     dorva::registerLinkScheme();
     dorva::reportPaint (report, "step-log-and-link");
 

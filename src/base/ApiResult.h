@@ -15,4 +15,7 @@ struct ApiResult
 
     bool isSuccess() const { return status >= 200 && status <= 299 && error.isEmpty(); }
 };
+
+/** The user's words for a failed result; empty for a success. */
+juce::String failureMessage (const ApiResult& result);
 } // namespace dorva

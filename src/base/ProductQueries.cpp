@@ -2,6 +2,8 @@
 
 #include "base/ValidationRules.h"
 
+#include <algorithm>
+
 namespace dorva
 {
 namespace
@@ -23,6 +25,19 @@ namespace
             pieces.remove (pieces.size() - 1);
 
         return pieces;
+    }
+
+    bool sameRecord (const InstalledProduct& a, const InstalledProduct& b)
+    {
+        return a.source == b.source
+               && a.product == b.product
+               && a.name == b.name
+               && a.version == b.version
+               && a.installedAt == b.installedAt
+               && a.components.getAllKeys() == b.components.getAllKeys()
+               && a.components.getAllValues() == b.components.getAllValues()
+               && a.uninstaller == b.uninstaller
+               && a.valid == b.valid;
     }
 } // namespace
 
@@ -150,5 +165,12 @@ bool hasUpdate (const Product& product)
            && ! product.installedByDorva.equalsIgnoreCase (release.fileSha256)
            && compareVersions (release.version, installedVersion) >= 0
            && pieces > 3;
+}
+
+bool sameInstalledProducts (const InstalledProducts& a, const InstalledProducts& b)
+{
+    return a.size() == b.size()
+           && std::equal (a.begin(), a.end(), b.begin(), [] (const auto& x, const auto& y)
+                          { return x.first == y.first && sameRecord (x.second, y.second); });
 }
 } // namespace dorva

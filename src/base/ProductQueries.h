@@ -31,4 +31,7 @@ juce::String standalonePath (const InstalledProduct& record);
     from the one this program installed. A product known only from a manifest counts as having
     no installed version. */
 bool hasUpdate (const Product& product);
+
+/** Whether two scans found the same records, field by field. */
+bool sameInstalledProducts (const InstalledProducts& a, const InstalledProducts& b);
 } // namespace dorva
