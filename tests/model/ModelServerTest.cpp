@@ -282,6 +282,25 @@ TEST_F (ModelServer, DoneIsNeverCalledAfterShutdown)
     EXPECT_FALSE (called);
 }
 
+TEST_F (ModelServer, AShutdownStopsWaitingForASlowAnswer)
+{
+    // WinINet under Wine goes on waiting for the server after a cancel: the shutdown must not
+    constexpr int slowMs = 4000;
+    Api api (apiBase());
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", slowMs } })));
+    api.run ([] (const Api::Requests& requests)
+             { return requests.get ("catalog"); },
+             nullptr);
+    pump (300);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    api.shutdown();
+    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - start), slowMs / 2) << "the shutdown waited for the answer";
+
+    // the answer goes to the abandoned request before the next test talks to the server
+    pump (slowMs);
+}
+
 TEST_F (ModelServer, ARequestAbandonedOrCutLeavesTheNextOnesWhole)
 {
     // A connection that carried a request left before its end must never carry another: the
