@@ -618,6 +618,8 @@ TEST_F (InstallJobs, AnInstallerExitCodeIsInTheFailureText)
     EXPECT_TRUE (downloadedInstaller (code, product (code).release->fileName).existsAsFile()) << "a failed installer is kept";
 }
 
+// A declined consent prompt needs a person at the prompt, on Windows as well: the model's answer to
+// the runner's "declined" is shown here with a stand-in runner that reports it.
 TEST_F (InstallJobs, TheRunnersReportBecomesEachTasksResult)
 {
     struct Case
@@ -691,12 +693,6 @@ TEST_F (InstallJobs, TheRunnersReportBecomesEachTasksResult)
     EXPECT_EQ (model->findTask (first)->message, notStarted);
     EXPECT_EQ (log.count ("! " + notStarted), before + 1);
     EXPECT_TRUE (jobsFolder().findChildFiles (juce::File::findFiles, false).isEmpty());
-}
-
-TEST_F (InstallJobs, DecliningTheConsentPromptFailsEveryTaskOfTheJob)
-{
-    GTEST_SKIP() << "Wine starts a \"runas\" child at once, without a consent prompt, so it cannot be declined; "
-                    "the model's answer to \"declined\" is in TheRunnersReportBecomesEachTasksResult";
 }
 
 TEST_F (InstallJobs, UninstallNeedsAnUninstallerOnDisk)
