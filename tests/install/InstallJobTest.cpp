@@ -723,9 +723,12 @@ TEST_F (InstallJobs, TheProgramUpdatesItselfAndQuits)
     model->updateDorva();
     EXPECT_TRUE (model->getTasks().empty());
 
-    ASSERT_NO_FATAL_FAILURE (offer (code, {}));
+    // the test build of the program's installer carries a stand-in, which notes its start and
+    // ends: the real program would stay on the prefix's desktop with the prefix user's profile
+    ASSERT_NO_FATAL_FAILURE (offer (code, "1.0.0.9"));
     ASSERT_EQ (model->getDorvaCode(), code);
     const auto& newer = installer (code, model->getLatestDorvaVersion());
+    const auto started = managerFolder().getChildFile ("started.txt");
     ASSERT_TRUE (isNewerVersion (newer.version, programVersion)) << newer.version;
 
     model->updateDorva();
@@ -752,6 +755,13 @@ TEST_F (InstallJobs, TheProgramUpdatesItselfAndQuits)
                            { return sameBytes (program, newer.payload); },
                            60000))
         << program.getFullPathName();
+
+    // and starts it again, as the user of the desktop (Wine's explorer.exe: no shell window)
+    EXPECT_TRUE (runUntil ([&]
+                           { return started.existsAsFile(); },
+                           60000))
+        << "the updated program was not started";
+    EXPECT_TRUE (started.loadFileAsString().contains (program.getFullPathName())) << started.loadFileAsString();
 }
 
 TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)

@@ -225,58 +225,80 @@ namespace
         return {};
     }
 
-    /** Another process of the program in this session, but not this one. */
-    bool programStillRuns()
+    /** The program's processes this setup descends from: the runner that started it and the
+        desktop program that started the runner (one snapshot, taken at the start, while the
+        runner still waits for this process to have started). */
+    std::vector<HANDLE> programAncestors()
     {
-        DWORD ownSession = 0;
-        ProcessIdToSessionId (GetCurrentProcessId(), &ownSession);
+        std::vector<HANDLE> ancestors;
         const auto snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPPROCESS, 0);
 
         if (snapshot == INVALID_HANDLE_VALUE)
-            return false;
+            return ancestors;
 
+        std::vector<PROCESSENTRY32W> processes;
         PROCESSENTRY32W entry {};
         entry.dwSize = sizeof (entry);
-        bool found = false;
 
-        for (auto more = Process32FirstW (snapshot, &entry); more && ! found; more = Process32NextW (snapshot, &entry))
-        {
-            DWORD session = 0;
-            found = equalsIgnoringCase (entry.szExeFile, exeName) && entry.th32ProcessID != GetCurrentProcessId()
-                    && ProcessIdToSessionId (entry.th32ProcessID, &session) && session == ownSession;
-        }
+        for (auto more = Process32FirstW (snapshot, &entry); more; more = Process32NextW (snapshot, &entry))
+            processes.push_back (entry);
 
         CloseHandle (snapshot);
-        return found;
+
+        auto parentOfProcess = [&processes] (DWORD id) -> const PROCESSENTRY32W*
+        {
+            for (const auto& p : processes)
+                if (p.th32ProcessID == id)
+                    for (const auto& parent : processes)
+                        if (parent.th32ProcessID == p.th32ParentProcessID && parent.th32ProcessID != id)
+                            return &parent;
+
+            return nullptr;
+        };
+
+        auto id = GetCurrentProcessId();
+
+        for (int generation = 0; generation < 2; ++generation)
+        {
+            const auto* parent = parentOfProcess (id);
+
+            if (parent == nullptr || ! equalsIgnoringCase (parent->szExeFile, exeName))
+                break;
+
+            if (const auto handle = OpenProcess (SYNCHRONIZE, FALSE, parent->th32ProcessID))
+                ancestors.push_back (handle);
+
+            id = parent->th32ProcessID;
+        }
+
+        return ancestors;
     }
 
     /** The Manager quits once its update started; a new start before it ended would only hand
         its command line to the old one, which then ends. */
-    void waitForTheOldProgram (Log& log)
+    void waitForTheOldProgram (std::vector<HANDLE>& ancestors, Log& log)
     {
-        const auto started = GetTickCount64();
-
-        if (! programStillRuns())
+        if (ancestors.empty())
             return;
 
-        log.line (L"Waiting for the old program to end");
-
-        while (programStillRuns())
+        if (WaitForMultipleObjects ((DWORD) ancestors.size(), ancestors.data(), TRUE, 0) == WAIT_TIMEOUT)
         {
-            if (GetTickCount64() - started >= givingUpMs)
-            {
-                log.line (L"The old program still runs; starting the new one anyway");
-                return;
-            }
+            log.line (L"Waiting for the old program to end");
 
-            Sleep (retryMs);
+            if (WaitForMultipleObjects ((DWORD) ancestors.size(), ancestors.data(), TRUE, givingUpMs) == WAIT_TIMEOUT)
+                log.line (L"The old program still runs; starting the new one anyway");
         }
+
+        for (auto handle : ancestors)
+            CloseHandle (handle);
+
+        ancestors.clear();
     }
 
     /** Starts the program as the signed-in user, never with this installer's administrator
         rights: with the token and the environment of the desktop shell. Without a shell it is
         not started. */
-    void startProgram (const std::wstring& target, Log& log)
+    void startProgram (const std::wstring& target, std::vector<HANDLE>& ancestors, Log& log)
     {
         auto commandLine = L"\"" + target + L"\"";
         const auto folder = parentOf (target);
@@ -285,7 +307,7 @@ namespace
         PROCESS_INFORMATION process {};
         bool started = false;
 
-        waitForTheOldProgram (log);
+        waitForTheOldProgram (ancestors, log);
 
         if (! isElevated())
         {
@@ -338,6 +360,8 @@ namespace
 
     int runSetup (const Switches& switches, Log& log)
     {
+        auto ancestors = switches.fromManager ? programAncestors() : std::vector<HANDLE>();
+
         if (! claimSingleInstance (L"Global\\OrlvaneAudioManagerSetup"))
         {
             log.line (L"Another setup of Orlvane Audio Manager is running");
@@ -381,7 +405,7 @@ namespace
             log.line (L"Could not record the install folder");
 
         if (switches.fromManager && ! switches.noRestartApplications)
-            startProgram (target, log);
+            startProgram (target, ancestors, log);
         else
             tellUser (switches, title, title + L" is installed.", false);
 
