@@ -1,7 +1,7 @@
 #include "app/AppLog.h"
 
-#include "model/DataFolders.h"
-#include "model/ProgramConstants.h"
+#include "base/DataFolders.h"
+#include "base/ProgramConstants.h"
 
 namespace dorva
 {

@@ -1,10 +1,10 @@
 #include "model/Api.h"
 
 #include "BuildConfig.h"
-#include "install/ValidationRules.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
-#include "model/ProgramConstants.h"
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
+#include "base/ProgramConstants.h"
+#include "base/ValidationRules.h"
 #include "model/RequestExchange.h"
 
 #include <optional>
