@@ -129,12 +129,12 @@ mouse_aside
 e2e_shot "ember-installed"
 
 e2e_note "uninstall Ember Drive while its factory preset is held open: it fails"
-preset=$(find "$ORLVANE_WINEPREFIX/drive_c" -path '*Ember Drive/Presets/Factory.preset' 2>/dev/null | head -n 1)
-[ -n "$preset" ] || e2e_fail "Ember Drive's factory preset is nowhere in the prefix"
-preset_windows="Z:$(echo "$preset" | tr '/' '\\')"
+# in the vendor's folder, C:\Orlvane Audio by default
+preset="$ORLVANE_WINEPREFIX/drive_c/Orlvane Audio/Ember Drive/Presets/Factory.preset"
+preset_windows='C:\Orlvane Audio\Ember Drive\Presets\Factory.preset'
+[ -f "$preset" ] || e2e_fail "Ember Drive's factory preset is not in the vendor's folder: $preset"
 "$WINE_RUN" --private-display "$HOLDER" "$preset_windows" 120 >/dev/null 2>&1 &
 holder_pid=$!
-holding() { WINEPREFIX=$ORLVANE_WINEPREFIX wine cmd /c "del \"$preset_windows\"" >/dev/null 2>&1; [ -f "$preset" ]; }
 sleep 2
 # the panel: 540 wide at the right edge; the Uninstall button of an installed, current plug-in
 # (see desktop-flow.sh)
