@@ -65,9 +65,11 @@ prefix=${ORLVANE_WINEPREFIX:-$build/wineprefix}
 prefix_program_runs() {
   local pid
   for pid in $(pgrep -f 'OrlvaneAudioManager\.exe|setup-[0-9]+\.exe'); do
-    [ "$pid" != $$ ] || continue
+    # Wine's own processes only (not the scripts that start them), whose program is one of those
+    # (its path may hold spaces: "C:\Program Files\...")
+    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in *wine*) ;; *) continue ;; esac
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" || continue
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -Eq '^[^ ]*(OrlvaneAudioManager\.exe|setup-[0-9]+\.exe)' && return 0
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -Eiq '[\\/](OrlvaneAudioManager|setup-[0-9]+)\.exe( |$)' && return 0
   done
   return 1
 }

@@ -192,7 +192,17 @@ e2e_shot "updated-signed-in"
 
 e2e_note "quit the updated program through the tray"
 tray_menu_choose 3
-no_program() { [ "$(program_processes)" = 0 ]; }
+# any Wine process of the prefix that runs the program, wherever it lies (also below
+# "C:\Program Files", whose space the first word of a command line stops at)
+no_program() {
+  local pid
+  for pid in $(pgrep -f 'OrlvaneAudioManager\.exe'); do
+    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in *wine*) ;; *) continue ;; esac
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$ORLVANE_WINEPREFIX" || continue
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -Eiq '[\\/]OrlvaneAudioManager\.exe( |$)' && return 1
+  done
+  return 0
+}
 wait_until 10 no_program || e2e_fail "the updated program did not end after Quit"
 e2e_shot "quit"
 ! grep -Eiq 'leak|assert|by force' "$LOG_FILE" || e2e_fail "manager.log says: $(grep -Ei 'leak|assert|by force' "$LOG_FILE" | head -n 5)"
