@@ -167,7 +167,6 @@ client_origin
 update_count=$(python3 "$e2e_here/screen.py" count f28c38 $((CX + 34)) $((CY + 820 - 150)) 180 34 24)
 [ "$update_count" -gt 500 ] || e2e_fail "the sidebar shows no Update button ($update_count orange points)"
 e2e_shot "update-offered"
-old_pid=$APP_PID
 click_at 124 $((820 - 150 + 17))
 code=$(app_wait_exit 60)
 [ "$code" = 0 ] || e2e_fail "the program did not quit for its update (exit code '$code')"
