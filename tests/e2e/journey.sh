@@ -142,9 +142,12 @@ panel_x=700
 click_at $(($(card_x $ember) + 220)) $(($(card_y $ember) + 120))
 sleep 1
 e2e_shot "ember-panel"
+errors_before=$(grep -c '^! ' "$LOG_FILE")
 click_at $((panel_x + 44 + 50)) 635
-uninstall_failed() { grep -q '^! .*Ember Drive' "$LOG_FILE" 2>/dev/null; }
+# the uninstaller's exit code becomes an error notice ("The installer stopped with an error (code 4).")
+uninstall_failed() { [ "$(grep -c '^! ' "$LOG_FILE")" -gt "$errors_before" ]; }
 wait_until 30 uninstall_failed || e2e_fail "the uninstall with a held file did not fail: $(tail -n 3 "$LOG_FILE")"
+grep '^! ' "$LOG_FILE" | tail -n 1
 receipt_exists ember-drive || e2e_fail "the failed uninstall removed the receipt"
 xdotool key Escape
 sleep 1
