@@ -34,10 +34,6 @@ clean_up() {
   return 0
 }
 clean_up
-journey_cleanup() {
-  e2e_cleanup
-  clean_up
-}
 trap journey_cleanup EXIT
 
 # the program as the user starts it, without a data root
@@ -79,11 +75,23 @@ receipt_gone() { ! receipt_exists "$1"; }
 no_part_files() { [ -z "$(find "$DOWNLOADS" -name '*.part' 2>/dev/null)" ]; }
 log_has() { grep -qF "$1" "$LOG_FILE" 2>/dev/null; }
 
+# what an earlier run that failed left installed goes through its own uninstaller
+remove_product() {
+  receipt_exists "$1" || return 0
+  "$WINE_RUN" --private-display "C:\\Program Files\\Orlvane Audio\\$2\\unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART >/dev/null 2>&1
+  wait_until 20 receipt_gone "$1"
+}
+remove_products() { remove_product aurora-reverb "Aurora Reverb" && remove_product ember-drive "Ember Drive"; }
+journey_cleanup() {
+  e2e_cleanup
+  remove_products
+  "$WINE_RUN" --stop >/dev/null 2>&1
+  clean_up
+}
+
 aurora=0
 ember=1
-for code in aurora-reverb ember-drive; do
-  receipt_exists $code && e2e_fail "$code is installed in the prefix before the test"
-done
+remove_products || e2e_fail "Aurora Reverb or Ember Drive, left by an earlier run, could not be removed"
 
 app_start_on_profile
 wait_until 30 window_mapped || e2e_fail "the window did not appear"
