@@ -16,6 +16,8 @@ packages=(
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   # vendor-side tools and certificates
   libcpp-httplib-dev libssl-dev openssl nlohmann-json3-dev
+  # the Windows build of the reference server: its libraries cross-built (build-server-deps.sh)
+  autoconf automake libtool
   # fonts and artwork
   fonts-inter woff2 librsvg2-bin python3
 )

@@ -72,9 +72,13 @@ public:
 
 private:
     pid_t pid = -1;
+    void* handle = nullptr; // the process's handle on Windows
     int listeningPort = 0;
     std::string logPath;
 };
+
+/** The development CA's certificate (PEM) the test clients trust. */
+std::string caCertificatePath();
 
 /** The outbox lines of the data folder, oldest first. */
 std::vector<Json> outbox (const std::string& dataFolder);
