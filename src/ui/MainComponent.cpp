@@ -27,7 +27,7 @@ namespace
     {
         int page;
         const char* label;
-        int icon;
+        orlvane::ui::Icon icon;
     };
 
     constexpr NavigationEntry navigationEntries[] = {
@@ -76,7 +76,7 @@ MainComponent::MainComponent (Dorva& m, NoticeAnnouncer::Announce announce)
     , settings (m)
     , panel (m, [] {})
     , toasts (m)
-    , updateButton (tr ("Update"), DorvaButton::primary, Icon::download)
+    , updateButton (tr ("Update"), DorvaButton::Kind::primary, Icon::download)
     , accountLine ([this]
                    {
                        const auto state = connection();
@@ -188,10 +188,46 @@ void MainComponent::update()
     }
 
     toasts.toFront (false);
-    toasts.repaint();
+    toasts.noticesChanged();
     announcer.update (model.getNotices());
     resized();
-    repaint();
+    // the pages repaint what changed in them; a progress post must not redraw the window
+    repaintSidebarIfChanged();
+}
+
+bool MainComponent::SidebarLook::operator== (const SidebarLook& other) const
+{
+    return signedIn == other.signedIn && language == other.language && newVersion == other.newVersion;
+}
+
+MainComponent::SidebarLook MainComponent::sidebarLook() const
+{
+    SidebarLook look;
+    look.signedIn = model.getState() == SignInState::signedIn;
+
+    if (! look.signedIn)
+        return look;
+
+    look.language = currentLanguage();
+    look.newVersion = model.getLatestDorvaVersion();
+    return look;
+}
+
+void MainComponent::repaintSidebarIfChanged()
+{
+    auto look = sidebarLook();
+
+    if (look == shownLook)
+        return;
+
+    // signing in or out changes the whole window's background
+    const auto whole = look.signedIn != shownLook.signedIn;
+    shownLook = std::move (look);
+
+    if (whole)
+        repaint();
+    else
+        repaint (getLocalBounds().withWidth (sidebarWidthFor (getWidth())));
 }
 
 void MainComponent::updateSidebar()
