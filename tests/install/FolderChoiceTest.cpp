@@ -13,10 +13,18 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 namespace dorva
 {
 namespace
 {
+    bool underWine()
+    {
+        const auto ntdll = GetModuleHandleW (L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+    }
+
     class FolderChoice : public ::testing::Test
     {
     protected:
@@ -108,8 +116,10 @@ TEST_F (FolderChoice, AFolderTheInstallersRunnerSecuredIsTakenAgainWithoutTheWri
     ASSERT_TRUE (secured.getChildFile (".dorva-write-test").createDirectory());
     ASSERT_TRUE (platform::applySecurityDescriptor (secured.getFullPathName(), targetFolderSddl));
 
-    if (! isOwnedByTrustedAccount (secured))
+    if (underWine())
         GTEST_SKIP() << "Wine cannot show it: it gives every file the signed-in user as owner, so no folder here is owned by Administrators";
+
+    ASSERT_TRUE (isOwnedByTrustedAccount (secured)) << "the tests run elevated on Windows";
 
     const auto unsecured = scratch ("Unsecured").getChildFile ("Orlvane Audio");
     ASSERT_TRUE (unsecured.getChildFile (".dorva-write-test").createDirectory());
