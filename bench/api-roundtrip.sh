@@ -19,12 +19,14 @@ base="https://localhost:$port/api/dorva/v1"
 url="$base/catalog?platform=windows&lang=en"
 ca=build/certs/dev-ca.pem
 
-# one session for both clients, signed in with the e-mailed code
+# one session for both clients, signed in with the e-mailed code for the machine that the
+# program's client claims (the server takes a token only with it)
+machine=$(build/windows/wine-run.sh build/windows/bench/api_roundtrip_bench.exe --machine | tr -d '\r')
 email=bench@example.com
 curl -s --cacert "$ca" -H 'Content-Type: application/json' -d "{\"email\":\"$email\",\"lang\":\"en\"}" "$base/code" >/dev/null
 code=$(grep "\"$email\"" "$state/data/outbox.log" | tail -n 1 | sed 's/.*"code":"\([0-9]*\)".*/\1/')
 token=$(curl -s --cacert "$ca" -H 'Content-Type: application/json' \
-  -d "{\"machine\":\"$(printf '0%.0s' $(seq 1 64))\",\"machine_name\":\"bench\",\"os\":\"Windows\",\"email\":\"$email\",\"code\":\"$code\",\"app_version\":\"1.0.0.4\",\"lang\":\"en\"}" \
+  -d "{\"machine\":\"$machine\",\"machine_name\":\"bench\",\"os\":\"Windows\",\"email\":\"$email\",\"code\":\"$code\",\"app_version\":\"1.0.0.4\",\"lang\":\"en\"}" \
   "$base/sign-in" | sed 's/.*"session":"\([^"]*\)".*/\1/')
 
 read -r ours_median ours_mean < <(build/windows/wine-run.sh build/windows/bench/api_roundtrip_bench.exe "$base" "$requests" "$token" | tr -d '\r')
@@ -32,7 +34,7 @@ read -r ours_median ours_mean < <(build/windows/wine-run.sh build/windows/bench/
 # curl: the same requests in one process, over one kept-alive connection
 args=()
 for _ in $(seq 0 "$requests"); do args+=(-o /dev/null "$url"); done
-curl_total=$(curl -s --cacert "$ca" -H "Authorization: Bearer $token" -H 'Accept: application/json' -w '%{time_total}\n' "${args[@]}" | tail -n "$requests" | awk '{s += $1} END {printf "%.3f", s * 1000 / NR}')
+curl_total=$(curl -s --cacert "$ca" -H "Authorization: Bearer $token" -H "X-Dorva-Machine: $machine" -H 'Accept: application/json' -w '%{time_total}\n' "${args[@]}" | tail -n "$requests" | awk '{s += $1} END {printf "%.3f", s * 1000 / NR}')
 
 ratio=$(awk -v a="$ours_mean" -v b="$curl_total" 'BEGIN {printf "%.2f", a / b}')
 echo "catalog round trip, $requests requests: dorva::Api under Wine mean ${ours_mean} ms (median ${ours_median} ms), curl mean ${curl_total} ms"

@@ -12,6 +12,7 @@
 #include "install/crypto/Sha256.h"
 #include "model/JsonParse.h"
 #include "model/JsonText.h"
+#include "model/LogText.h"
 #include "model/ProgramConstants.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileCopy.h"
@@ -27,7 +28,8 @@ namespace dorva
 {
 namespace
 {
-    /** job.log: one line per event, the local time in ISO 8601 form first. */
+    /** job.log: one line per event, the local time in ISO 8601 form first; the job file's texts
+        in it (paths, names) cannot start a line of their own. */
     class JobLog
     {
     public:
@@ -41,7 +43,7 @@ namespace
             juce::FileOutputStream out (file);
 
             if (out.openedOk())
-                out.writeText (juce::Time::getCurrentTime().toISO8601 (true) + " " + text + "\r\n", false, false, nullptr);
+                out.writeText (juce::Time::getCurrentTime().toISO8601 (true) + " " + escapedForLog (text) + "\r\n", false, false, nullptr);
         }
 
     private:
