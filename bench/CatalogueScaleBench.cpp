@@ -18,11 +18,12 @@
 // emptied first.
 
 #include "BenchSignIn.h"
+#include "base/DataFolders.h"
+#include "base/JsonParse.h"
 #include "kit/LookAndFeel.h"
+#include "model/Api.h"
 #include "model/Catalogue.h"
-#include "model/DataFolders.h"
 #include "model/Dorva.h"
-#include "model/JsonParse.h"
 #include "model/Library.h"
 #include "model/Session.h"
 #include "ui/MainComponent.h"

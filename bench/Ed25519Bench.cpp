@@ -1,4 +1,4 @@
-#include "install/crypto/Ed25519.h"
+#include "base/crypto/Ed25519.h"
 
 #include <benchmark/benchmark.h>
 #include <sodium.h>

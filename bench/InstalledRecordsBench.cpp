@@ -4,8 +4,8 @@
 // costs. bench/InstalledScanBench.cpp times the whole scan under Wine.
 
 #include "BenchTraces.h"
+#include "base/ValidationRules.h"
 #include "install/InstalledProducts.h"
-#include "install/ValidationRules.h"
 
 #include <benchmark/benchmark.h>
 

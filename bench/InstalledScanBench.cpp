@@ -9,8 +9,8 @@
 #include "RawInstalledReads.h"
 
 #include "BenchTraces.h"
+#include "base/ValidationRules.h"
 #include "install/InstalledProducts.h"
-#include "install/ValidationRules.h"
 #include "platform/Registry.h"
 
 #include <juce_events/juce_events.h>

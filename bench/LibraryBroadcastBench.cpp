@@ -13,9 +13,9 @@
 
 #include "CachedLibrary.h"
 
+#include "base/DataFolders.h"
 #include "kit/LookAndFeel.h"
 #include "l10n/Translations.h"
-#include "model/DataFolders.h"
 #include "ui/LibraryView.h"
 
 #include <algorithm>

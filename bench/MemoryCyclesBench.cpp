@@ -17,9 +17,9 @@
 #include "BenchSignIn.h"
 #include "ProcessFigures.h"
 
+#include "base/DataFolders.h"
 #include "install/ElevatedJob.h"
 #include "kit/LookAndFeel.h"
-#include "model/DataFolders.h"
 #include "model/Dorva.h"
 #include "ui/MainComponent.h"
 

@@ -14,7 +14,7 @@
 // left in place for the reference hash of the same bytes.
 
 #include "BenchSignIn.h"
-#include "model/DataFolders.h"
+#include "base/DataFolders.h"
 #include "model/Dorva.h"
 
 #include <array>

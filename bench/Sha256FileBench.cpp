@@ -4,7 +4,7 @@
 //
 //     sha256_file_bench [size in MiB, default 1024] [rounds, default 5]
 
-#include "install/crypto/Sha256.h"
+#include "base/crypto/Sha256.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_cryptography/juce_cryptography.h>

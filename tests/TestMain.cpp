@@ -2,7 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #if ORLVANE_TEST_DATA_FOLDERS
-    #include "model/DataFolders.h"
+    #include "base/DataFolders.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "app/AppLog.h"
 
-#include "model/DataFolders.h"
-#include "model/LogText.h"
-#include "model/ProgramConstants.h"
+#include "base/DataFolders.h"
+#include "base/LogText.h"
+#include "base/ProgramConstants.h"
 
 namespace dorva
 {

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "base/ProgramConstants.h"
 #include "install/WorkFolder.h"
-#include "model/ProgramConstants.h"
 #include "platform/Process.h"
 
 namespace dorva

@@ -4,10 +4,11 @@
 #include "app/CommandLine.h"
 #include "app/PaintReport.h"
 #include "app/SecondStart.h"
+#include "app/StartUpFiles.h"
+#include "base/DataFolders.h"
+#include "base/ProgramConstants.h"
 #include "install/InstallerRunner.h"
 #include "install/SystemIntegration.h"
-#include "model/DataFolders.h"
-#include "model/ProgramConstants.h"
 #include "ui/MainComponent.h"
 
 namespace
@@ -77,12 +78,11 @@ void DorvaApplication::initialise (const juce::String&)
         return;
     }
 
-    logger = dorva::openLog();
+    logger = dorva::moveOldDataAndOpenLog();
     juce::Logger::setCurrentLogger (logger.get());
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
-    dorva::migrateLegacyState();
     dorva::registerLinkScheme();
 
     model = std::make_unique<dorva::Dorva>();

@@ -1,9 +1,9 @@
 #include "app/DorvaTray.h"
 
+#include "base/ProgramConstants.h"
 #include "kit/Artwork.h"
 #include "l10n/Translations.h"
 #include "model/Dorva.h"
-#include "model/ProgramConstants.h"
 
 DorvaTray::DorvaTray (dorva::Dorva& m, dorva::QuitRequest q)
     : model (m)

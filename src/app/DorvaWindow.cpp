@@ -1,9 +1,9 @@
 #include "app/DorvaWindow.h"
 
 #include "app/TitleBar.h"
+#include "base/ProgramConstants.h"
 #include "kit/Palette.h"
 #include "model/Dorva.h"
-#include "model/ProgramConstants.h"
 
 DorvaWindow::DorvaWindow (dorva::Dorva& m, std::unique_ptr<juce::Component> content, dorva::QuitRequest q)
     : juce::DocumentWindow (dorva::applicationName, orlvane::ui::Palette::window, juce::DocumentWindow::allButtons, true)

@@ -1,6 +1,6 @@
 #include "install/ChildEnvironment.h"
 
-#include "install/ValidationRules.h"
+#include "base/ValidationRules.h"
 #include "platform/KnownFolders.h"
 
 namespace dorva

@@ -1,11 +1,11 @@
 #include "install/DownloadAnswer.h"
 
-#include "install/ReleaseSignature.h"
-#include "install/ValidationRules.h"
+#include "base/JsonNumbers.h"
+#include "base/JsonText.h"
+#include "base/ProgramConstants.h"
+#include "base/ReleaseSignature.h"
+#include "base/ValidationRules.h"
 #include "l10n/Translations.h"
-#include "model/JsonNumbers.h"
-#include "model/JsonText.h"
-#include "model/ProgramConstants.h"
 
 namespace dorva
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/Product.h"
-#include "model/Task.h"
+#include "base/Product.h"
+#include "base/Task.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "base/InstalledProduct.h"
+#include "base/Product.h"
+#include "base/Settings.h"
+#include "base/Task.h"
 #include "install/JobFile.h"
-#include "model/InstalledProduct.h"
-#include "model/Product.h"
-#include "model/Settings.h"
-#include "model/Task.h"
+#include "install/JobTypes.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,22 +17,6 @@
 // the elevated runner, its start through the shell and the codes it reports back.
 namespace dorva
 {
-/** What running one job gave. */
-struct JobResult
-{
-    /** Whether the elevated runner was started at all. */
-    bool started = false;
-    /** One per item, in item order: 0 success, a positive installer exit code, -1 refused or
-        not reported. */
-    std::vector<int> codes;
-    /** Why the runner did not start ("declined", "elevation_failed", "random_failed",
-        "job_file"), or the status file's "error" text. */
-    juce::String error;
-};
-
-/** Told the index of the item the runner is handling, each time it changes. */
-using JobProgress = std::function<void (int)>;
-
 /** The status file is read this often while the runner works. */
 inline constexpr int jobPollIntervalMs = 250;
 

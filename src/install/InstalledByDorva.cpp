@@ -1,9 +1,9 @@
 #include "install/InstalledByDorva.h"
 
-#include "model/DataFolders.h"
-#include "model/FileReplacement.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
+#include "base/DataFolders.h"
+#include "base/FileReplacement.h"
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
 
 namespace dorva
 {

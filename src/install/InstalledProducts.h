@@ -1,7 +1,8 @@
 #pragma once
 
-#include "model/InstalledProduct.h"
-#include "model/Product.h"
+#include "base/InstalledProduct.h"
+#include "base/Product.h"
+#include "base/ProductQueries.h"
 #include "platform/Registry.h"
 
 #include <juce_core/juce_core.h>
@@ -75,26 +76,4 @@ InstalledProducts combineInstalled (const ReceiptTexts& machine,
     folders, with allowedProgramRoots as the roots. */
 InstalledProducts scanInstalled();
 
-/** A path in its normalised form: forward slashes become backslashes, doubled separators
-    collapse (a leading network-path pair stays), "." pieces go, ".." pieces take away the piece
-    before them but never the drive or the root, and a trailing separator is dropped (except the
-    one of a drive's root). */
-juce::String normalisedFilePath (const juce::String& path);
-
-/** Whether a Windows path lies below one of the roots (at any depth, never the root itself),
-    comparing normalised path components without ASCII case. Empty roots are skipped. */
-bool liesInsideRoots (const juce::String& path, const juce::StringArray& roots);
-
-/** The normalised path of the "vst3" component, or empty. */
-juce::String vst3Path (const InstalledProduct& record);
-
-/** The normalised path of the "app" component, else of the "standalone" one, whichever first
-    names a file that exists; empty when neither does. */
-juce::String standalonePath (const InstalledProduct& record);
-
-/** Whether the product's release is an update over what is installed: a newer version, or a new
-    build (a version of more than three pieces) of the installed version whose installer differs
-    from the one this program installed. A product known only from a manifest counts as having
-    no installed version. */
-bool hasUpdate (const Product& product);
 } // namespace dorva

@@ -1,6 +1,6 @@
 #include "install/InstallerCommand.h"
 
-#include "install/ValidationRules.h"
+#include "base/ValidationRules.h"
 
 namespace dorva
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/InstalledProduct.h"
+#include "base/InstalledProduct.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "install/TransferEnd.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -7,20 +9,6 @@
 
 namespace dorva
 {
-/** How a transfer ended. */
-enum class TransferEnd
-{
-    /** An answer of status 200 arrived whole, with no more bytes than expected. */
-    complete,
-    /** No answer, another status (a redirect too: none is followed), an error or a body
-        shorter than announced. */
-    interrupted,
-    /** The file could not be made or written (a full disk, a folder that takes nothing). */
-    unwritable,
-    /** More bytes came, or were announced, than expected: the transfer stopped there. */
-    oversize
-};
-
 /** One installer fetched into a file on a thread of its own. The address is opened there (GET,
     no extra headers, no redirect followed, the connection time-out below for connecting and
     each read), so that a server that is slow to answer holds nothing else up; the file is

@@ -1,10 +1,10 @@
 #include "install/JobFile.h"
 
 #include "BuildConfig.h"
+#include "base/JsonNumbers.h"
+#include "base/JsonText.h"
+#include "base/ValidationRules.h"
 #include "install/InstalledProducts.h"
-#include "install/ValidationRules.h"
-#include "model/JsonNumbers.h"
-#include "model/JsonText.h"
 
 namespace dorva
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "install/JobTypes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -14,26 +16,6 @@ inline constexpr int maxJobItems = 64;
 
 /** A job file is at most this many bytes. */
 inline constexpr juce::int64 maxJobFileBytes = 1048576;
-
-/** One install, uninstall or self-update of a job. */
-struct JobItem
-{
-    juce::String product;
-    /** install: the downloaded installer; uninstall: the installed product's uninstaller (which
-        the runner never uses: it finds the uninstaller in the machine receipt itself). */
-    juce::String file;
-    juce::String sha256;
-    juce::int64 size = 0;
-    juce::String version;
-    juce::String signature;
-    std::int32_t keyId = 0;
-    juce::String orlvaneFolder;
-    juce::String vst3Folder;
-    /** When set, installers get no VST3 folder and use the system's default one. */
-    bool standardVst3 = true;
-    bool uninstall = false;
-    bool selfUpdate = false;
-};
 
 /** parseJobItem's answer: an empty code and the item read back, or the first validation code
     that failed ("bad_product", "bad_file", "bad_sha256", "bad_size", "bad_version",

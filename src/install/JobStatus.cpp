@@ -1,10 +1,10 @@
 #include "install/JobStatus.h"
 
+#include "base/FileReplacement.h"
+#include "base/JsonNumbers.h"
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
 #include "install/JobFile.h"
-#include "model/FileReplacement.h"
-#include "model/JsonNumbers.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
 
 namespace dorva
 {

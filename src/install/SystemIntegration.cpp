@@ -1,8 +1,8 @@
 #include "install/SystemIntegration.h"
 
-#include "install/InstallFolders.h"
-#include "model/DataFolders.h"
-#include "model/ProgramConstants.h"
+#include "base/DataFolders.h"
+#include "base/InstallFolders.h"
+#include "base/ProgramConstants.h"
 #include "platform/ExecutablePath.h"
 #include "platform/Registry.h"
 
@@ -70,6 +70,28 @@ void registerLinkScheme()
     platform::writeRegistryString (RegistryHive::currentUser, schemeKey + "\\shell\\open\\command", {}, quoted (exe) + " " + quoted ("%1"));
 }
 
+namespace
+{
+    const juce::String logFolderName ("Logs");
+    const juce::String logName ("manager.log");
+
+    /** Whether the folder holds only a log folder with the log in it: what a start that opened
+        the log before moving the old data left behind, and nothing of the user's. */
+    bool holdsOnlyTheLog (const juce::File& folder)
+    {
+        const auto children = folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*", juce::File::FollowSymlinks::no);
+
+        if (children.size() != 1 || children[0].getFileName() != logFolderName || ! children[0].isDirectory())
+            return false;
+
+        for (const auto& file : children[0].findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*", juce::File::FollowSymlinks::no))
+            if (file.getFileName() != logName || ! file.existsAsFile())
+                return false;
+
+        return true;
+    }
+} // namespace
+
 bool migrateLegacyFolder (const juce::File& vendorFolder)
 {
     if (vendorFolder == juce::File())
@@ -78,11 +100,40 @@ bool migrateLegacyFolder (const juce::File& vendorFolder)
     const auto current = vendorFolder.getChildFile ("Manager");
     const auto legacy = vendorFolder.getChildFile ("Dorva");
 
-    // exists() also holds for a plain file of that name, which must not be replaced
-    if (current.exists() || ! legacy.isDirectory())
+    if (! legacy.isDirectory())
         return false;
 
-    return legacy.moveFileTo (current);
+    // exists() also holds for a plain file of that name, which must not be replaced
+    if (! current.exists())
+        return legacy.moveFileTo (current);
+
+    if (! current.isDirectory() || ! holdsOnlyTheLog (current))
+        return false;
+
+    // the early log goes aside while the old folder takes the name, and comes back if it cannot
+    const auto aside = vendorFolder.getNonexistentChildFile ("Manager-log", {}, false);
+
+    if (! current.moveFileTo (aside))
+        return false;
+
+    if (! legacy.moveFileTo (current))
+    {
+        aside.moveFileTo (current);
+        return false;
+    }
+
+    const auto earlyLog = aside.getChildFile (logFolderName).getChildFile (logName);
+    const auto movedLog = current.getChildFile (logFolderName).getChildFile (logName);
+    juce::MemoryBlock lines;
+
+    // byte for byte after the old log's lines; should that fail, they stay beside the data
+    if (earlyLog.existsAsFile()
+        && (! earlyLog.loadFileAsData (lines) || ! movedLog.getParentDirectory().createDirectory().wasOk()
+            || ! movedLog.appendData (lines.getData(), lines.getSize())))
+        return true;
+
+    aside.deleteRecursively();
+    return true;
 }
 
 void migrateLegacyState()

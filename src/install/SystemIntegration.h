@@ -19,7 +19,9 @@ void registerLinkScheme();
 void migrateLegacyState();
 
 /** The folder move of migrateLegacyState within a given vendor folder: "Dorva" becomes
-    "Manager" when that does not exist. True when something was moved. */
+    "Manager" when that does not exist, or when it holds nothing but the log of a start that
+    came before the move (then that log's lines are appended to the moved one). True when
+    something was moved. */
 bool migrateLegacyFolder (const juce::File& vendorFolder);
 
 /** The program the link scheme's open command starts: the text between the command's first two

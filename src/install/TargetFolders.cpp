@@ -1,8 +1,8 @@
 #include "install/TargetFolders.h"
 
+#include "base/ValidationRules.h"
 #include "install/InstalledProducts.h"
 #include "install/InstallerRunner.h"
-#include "install/ValidationRules.h"
 #include "platform/FileIdentity.h"
 #include "platform/KnownFolders.h"
 

@@ -1,6 +1,6 @@
 #include "install/WorkFolder.h"
 
-#include "model/ProgramConstants.h"
+#include "base/ProgramConstants.h"
 #include "platform/KnownFolders.h"
 
 namespace dorva

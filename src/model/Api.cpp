@@ -1,11 +1,11 @@
 #include "model/Api.h"
 
 #include "BuildConfig.h"
-#include "install/ValidationRules.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
+#include "base/ProgramConstants.h"
+#include "base/ValidationRules.h"
 #include "model/MachineIdentity.h"
-#include "model/ProgramConstants.h"
 #include "model/RequestExchange.h"
 
 #include <optional>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/PostBack.h"
+#include "base/ApiResult.h"
+#include "base/PostBack.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,18 +14,6 @@
 
 namespace dorva
 {
-/** The outcome of one server call. A success has a 2xx status and no error word. */
-struct ApiResult
-{
-    int status = 0;
-    juce::var json;
-    juce::String error; ///< "network", "insecure", "redirect", "bad_answer" or the server's word
-    juce::String message; ///< the server's "message", or "HTTP " and the status
-    juce::String reason; ///< the server's finer "reason", when it gives one
-
-    bool isSuccess() const { return status >= 200 && status <= 299 && error.isEmpty(); }
-};
-
 /** Turns what came back from the server into a result. Pure; `connected` is false when no
     answer arrived at all. */
 ApiResult classifyAnswer (bool connected, int status, const juce::String& body);

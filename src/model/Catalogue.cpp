@@ -1,9 +1,9 @@
 #include "model/Catalogue.h"
 
 #include "BuildConfig.h"
-#include "install/ValidationRules.h"
-#include "model/JsonText.h"
-#include "model/ProgramConstants.h"
+#include "base/JsonText.h"
+#include "base/ProgramConstants.h"
+#include "base/ValidationRules.h"
 
 namespace dorva
 {

@@ -1,17 +1,22 @@
 #include "model/Dorva.h"
 
 #include "BuildConfig.h"
-#include "install/DorvaDownload.h"
+#include "base/FolderProbe.h"
+#include "base/InstallFolders.h"
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
+#include "base/ProductQueries.h"
+#include "base/ProgramConstants.h"
+#include "base/ReleaseSignature.h"
+#include "base/ValidationRules.h"
+#include "install/ElevatedJob.h"
 #include "install/InstalledByDorva.h"
-#include "install/ReleaseSignature.h"
+#include "install/InstalledProducts.h"
 #include "install/SystemIntegration.h"
-#include "install/ValidationRules.h"
 #include "l10n/Translations.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
+#include "model/Api.h"
 #include "model/Library.h"
 #include "model/MachineIdentity.h"
-#include "model/ProgramConstants.h"
 #include "model/Session.h"
 
 namespace dorva
@@ -32,6 +37,13 @@ namespace
         return juce::var (new juce::DynamicObject());
     }
 
+    const juce::String vendorFolderName ("Orlvane Audio");
+
+    bool sameWindowsPath (const juce::File& a, const juce::File& b)
+    {
+        return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+    }
+
     void setMember (juce::var& object, const char* name, const juce::var& value)
     {
         if (auto* o = object.getDynamicObject())
@@ -46,7 +58,10 @@ Dorva::Dorva()
 
 Dorva::Dorva (Options opts)
     : options (std::move (opts))
-    , api (options.apiBaseAddress)
+    , api (std::make_unique<Api> (options.apiBaseAddress.isNotEmpty() ? options.apiBaseAddress : defaultApiBaseAddress()))
+    , tasks (*this, *api, alive)
+    , jobs (*this, tasks, jobRunner(), alive, options.holdJobs)
+    , selfUpdate (tasks, jobRunner(), alive, quitter())
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -61,7 +76,7 @@ Dorva::Dorva (Options opts)
 
     if (hasSessionTokenForm (session.token) && session.email.isNotEmpty())
     {
-        api.setToken (session.token);
+        api->setToken (session.token);
         account.email = session.email;
         state = SignInState::signedIn;
 
@@ -86,8 +101,8 @@ Dorva::~Dorva()
 
     stopTimer();
     alive->store (false);
-    downloads.clear();
-    api.shutdown();
+    tasks.stopDownloads();
+    api->shutdown();
 }
 
 juce::int64 Dorva::now() const
@@ -113,23 +128,26 @@ void Dorva::requestCode (const juce::String& email, std::function<void (const Ap
     setMember (body, "email", trimmed);
     setMember (body, "lang", currentLanguage());
 
-    api.run ([body] (const Api::Requests& requests)
-             { return requests.post ("code", body); },
-             [this, trimmed, callback] (const ApiResult& result)
-             {
-                 online = result.error != "network";
+    api->run ([body] (const Api::Requests& requests)
+              { return requests.post ("code", body); },
+              [this, trimmed, callback] (const ApiResult& result)
+              { codeRequested (trimmed, result, callback); });
+}
 
-                 if (result.isSuccess())
-                 {
-                     settings.lastEmail = trimmed;
-                     saveSettings (settings);
-                 }
+void Dorva::codeRequested (const juce::String& email, const ApiResult& result, const std::function<void (const ApiResult&)>& callback)
+{
+    online = result.error != "network";
 
-                 if (callback != nullptr)
-                     callback (result);
+    if (result.isSuccess())
+    {
+        settings.lastEmail = email;
+        saveSettings (settings);
+    }
 
-                 sendChangeMessage();
-             });
+    if (callback != nullptr)
+        callback (result);
+
+    sendChangeMessage();
 }
 
 void Dorva::signIn (const juce::String& email, const juce::String& code, std::function<void (const ApiResult&)> callback)
@@ -146,31 +164,34 @@ void Dorva::signIn (const juce::String& email, const juce::String& code, std::fu
     setMember (body, "lang", currentLanguage());
 
     // no earlier session's token goes with it (taken by the request as it is queued)
-    api.setToken ({});
-    api.run ([body] (const Api::Requests& requests)
-             { return requests.post ("sign-in", body); },
-             [this, callback] (const ApiResult& result)
-             {
-                 online = result.error != "network";
+    api->setToken ({});
+    api->run ([body] (const Api::Requests& requests)
+              { return requests.post ("sign-in", body); },
+              [this, callback] (const ApiResult& result)
+              { signInAnswered (result, callback); });
+}
 
-                 if (result.isSuccess())
-                 {
-                     const auto token = result.json["session"].toString();
-                     api.setToken (token);
-                     parseAccount (account, result.json["account"]);
-                     saveSession ({ token, account.email });
-                     settings.lastEmail = account.email;
-                     saveSettings (settings);
-                     state = SignInState::signedIn;
-                     ++sessionGeneration;
-                     refresh();
-                 }
+void Dorva::signInAnswered (const ApiResult& result, const std::function<void (const ApiResult&)>& callback)
+{
+    online = result.error != "network";
 
-                 if (callback != nullptr)
-                     callback (result);
+    if (result.isSuccess())
+    {
+        const auto token = result.json["session"].toString();
+        api->setToken (token);
+        parseAccount (account, result.json["account"]);
+        saveSession ({ token, account.email });
+        settings.lastEmail = account.email;
+        saveSettings (settings);
+        state = SignInState::signedIn;
+        ++sessionGeneration;
+        refresh();
+    }
 
-                 sendChangeMessage();
-             });
+    if (callback != nullptr)
+        callback (result);
+
+    sendChangeMessage();
 }
 
 void Dorva::signOut()
@@ -180,10 +201,10 @@ void Dorva::signOut()
     // The server is told with this session's token, which the request took when it was
     // queued; the client forgets it here and now, as a late clear in the background would
     // erase the token of a session signed in meanwhile.
-    api.run ([] (const Api::Requests& requests)
-             { return requests.post ("sign-out", newObject()); },
-             nullptr);
-    api.setToken ({});
+    api->run ([] (const Api::Requests& requests)
+              { return requests.post ("sign-out", newObject()); },
+              nullptr);
+    api->setToken ({});
 
     clearSession();
     state = SignInState::signedOut;
@@ -197,7 +218,7 @@ void Dorva::signOut()
 void Dorva::endSession()
 {
     clearSession();
-    api.setToken ({});
+    api->setToken ({});
     state = SignInState::signedOut;
     ++sessionGeneration;
     catalogue.products.clear();
@@ -220,8 +241,8 @@ void Dorva::refresh()
         if (record.source != InstalledSource::manifest && record.version.isNotEmpty())
             parameters.emplace_back ("installed[" + code + "]", record.version);
 
-    api.run ([parameters] (const Api::Requests& requests)
-             {
+    api->run ([parameters] (const Api::Requests& requests)
+              {
                  auto result = requests.get ("catalog", parameters);
 
                  if (result.isSuccess())
@@ -233,36 +254,39 @@ void Dorva::refresh()
                  }
 
                  return result; },
-             [this, generation = sessionGeneration] (const ApiResult& result)
-             {
-                 --busy;
-                 online = result.error != "network";
+              [this, generation = sessionGeneration] (const ApiResult& result)
+              { catalogueAnswered (result, generation); });
+}
 
-                 // An answer to a session that has ended since must not bring its catalogue
-                 // back, nor end the session that followed it.
-                 if (generation == sessionGeneration && state == SignInState::signedIn)
-                 {
-                     if (result.error == "invalid_session" || result.error == "machine_mismatch")
-                     {
-                         endSession();
-                         return;
-                     }
+void Dorva::catalogueAnswered (const ApiResult& result, int generation)
+{
+    --busy;
+    online = result.error != "network";
 
-                     if (result.isSuccess())
-                     {
-                         const auto accountValue = result.json["_account"];
+    // An answer to a session that has ended since must not bring its catalogue back, nor end
+    // the session that followed it.
+    if (generation == sessionGeneration && state == SignInState::signedIn)
+    {
+        if (result.error == "invalid_session" || result.error == "machine_mismatch")
+        {
+            endSession();
+            return;
+        }
 
-                         if (isJsonObject (accountValue))
-                             parseAccount (account, accountValue);
+        if (result.isSuccess())
+        {
+            const auto accountValue = result.json["_account"];
 
-                         parseCatalogue (catalogue, result.json, installed, installedByDorva);
-                         saveLibrary (result.json, isJsonObject (accountValue) ? accountValue : juce::var());
-                         savedAt = now();
-                     }
-                 }
+            if (isJsonObject (accountValue))
+                parseAccount (account, accountValue);
 
-                 sendChangeMessage();
-             });
+            parseCatalogue (catalogue, result.json, installed, installedByDorva);
+            saveLibrary (result.json, isJsonObject (accountValue) ? accountValue : juce::var());
+            savedAt = now();
+        }
+    }
+
+    sendChangeMessage();
 }
 
 void Dorva::timerCallback()
@@ -270,12 +294,12 @@ void Dorva::timerCallback()
     const auto t = now();
 
     // a product installed, updated or removed outside this program shows without a restart
-    if (! jobRunning && t - lastInstalledScan > rescanAfterSeconds && refreshInstalled())
+    if (! jobs.isRunning() && t - lastInstalledScan > rescanAfterSeconds && refreshInstalled())
         sendChangeMessage();
 
-    confirmUninstalls();
+    jobs.confirmUninstalls();
 
-    const auto period = uninstalledAt.empty() ? idlePeriodMs : confirmingPeriodMs;
+    const auto period = jobs.isConfirming() ? confirmingPeriodMs : idlePeriodMs;
 
     if (getTimerInterval() != period)
         startTimer (period);
@@ -285,13 +309,7 @@ void Dorva::timerCallback()
 
     // Notices expire whether or not anyone is signed in: the notice that a session ended is
     // posted exactly when nobody is.
-    const auto cutoff = milliseconds() - noticeLifetimeMs;
-    const auto before = notices.size();
-    notices.erase (std::remove_if (notices.begin(), notices.end(), [cutoff] (const Notice& n)
-                                   { return n.time < cutoff; }),
-                   notices.end());
-
-    if (notices.size() != before)
+    if (notices.expire (milliseconds()))
         sendChangeMessage();
 }
 
@@ -310,11 +328,7 @@ void Dorva::notify (const juce::String& text, bool isError)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    notices.push_back ({ nextNoticeId++, text, isError, milliseconds() });
-
-    if (notices.size() > maxNotices)
-        notices.erase (notices.begin());
-
+    notices.post (text, isError, milliseconds());
     juce::Logger::writeToLog (isError ? "! " + text : text);
     sendChangeMessage();
 }
@@ -323,35 +337,13 @@ void Dorva::dismissNotice (int id)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    notices.erase (std::remove_if (notices.begin(), notices.end(), [id] (const Notice& n)
-                                   { return n.id == id; }),
-                   notices.end());
+    notices.dismiss (id);
     sendChangeMessage();
 }
 
 juce::String Dorva::failureMessage (const ApiResult& result)
 {
-    if (result.isSuccess())
-        return {};
-
-    const auto& e = result.error;
-
-    if (e == "network")
-        return tr ("Cannot reach Orlvane Audio. Check the internet connection and try again.");
-    if (e == "insecure")
-        return tr ("The connection is not secure, so nothing was sent.");
-    if (e == "invalid_credentials")
-        return tr ("The code is not right or has expired. Check it or ask for a new one.");
-    if (e == "rate_limited")
-        return tr ("Too many attempts. Please wait a few minutes and try again.");
-    if (e == "invalid_session" || e == "machine_mismatch")
-        return tr ("Your session has ended. Please sign in again.");
-    if (e == "invalid_request")
-        return trFormat ("The server did not accept the request: {0}", { result.message });
-    if (e == "bad_answer")
-        return trFormat ("The server answered with an error ({0}). Please try again later.", { result.message });
-
-    return result.message.isNotEmpty() ? result.message : tr ("Something went wrong. Please try again.");
+    return dorva::failureMessage (result);
 }
 
 void Dorva::settingsChanged()
@@ -423,14 +415,252 @@ void Dorva::openProductPage (const juce::String& code)
 
 void Dorva::inBackground (AliveFlag flag, std::function<bool()> work, std::function<void (bool)> done)
 {
-    juce::Thread::launch ([flag = std::move (flag), work = std::move (work), done = std::move (done)]
-                          {
-                              const auto ok = work();
+    dorva::inBackground (std::move (flag), std::move (work), std::move (done));
+}
 
-                              postIfAlive (flag, [ok, done]
-                                           {
-                                               if (done != nullptr)
-                                                   done (ok);
-                                           }); });
+//==============================================================================
+const Task* Dorva::findTask (const juce::String& code) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    return tasks.find (code);
+}
+
+void Dorva::install (const juce::String& code)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto* product = findProduct (code);
+
+    if (product == nullptr || ! product->release.has_value() || product->status == "coming-soon")
+        return;
+
+    if (const auto* existing = findTask (code); existing != nullptr && existing->state != TaskState::failed)
+        return;
+
+    tasks.startDownload (code, false);
+}
+
+void Dorva::updateAll()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // install() only touches the tasks, so the list stays as it is while it is walked
+    for (const auto& product : catalogue.products)
+        if (canUpdate (product))
+            install (product.code);
+}
+
+bool Dorva::canUpdate (const Product& product) const
+{
+    const auto* task = findTask (product.code);
+    return hasUpdate (product) && (task == nullptr || task->state == TaskState::failed);
+}
+
+void Dorva::cancel (const juce::String& code)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    tasks.cancel (code);
+}
+
+void Dorva::uninstall (const juce::String& code)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto* product = findProduct (code);
+
+    if (product == nullptr || ! product->installed.has_value())
+        return;
+
+    if (const auto* existing = findTask (code); existing != nullptr && existing->state != TaskState::failed)
+        return;
+
+    const auto& uninstaller = product->installed->uninstaller;
+
+    if (uninstaller.isEmpty() || ! juce::File::isAbsolutePath (uninstaller) || ! juce::File (uninstaller).existsAsFile())
+    {
+        notify (trFormat ("The uninstaller of {0} was not found. Remove it in Windows Settings > Apps.", { product->name }), true);
+        return;
+    }
+
+    tasks.queueUninstall (code);
+}
+
+void Dorva::updateDorva()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (catalogue.latestDorvaVersion.isEmpty() || catalogue.dorvaCode.isEmpty())
+        return;
+
+    selfUpdate.begin (catalogue.dorvaCode);
+}
+
+bool Dorva::refreshInstalled()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto scanned = scanInstalled();
+    const auto changed = ! sameInstalledProducts (scanned, installed);
+
+    installed = std::move (scanned);
+    lastInstalledScan = now();
+    attachInstalled (catalogue.products, installed, installedByDorva);
+    return changed;
+}
+
+void Dorva::openApp (const juce::String& code)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto* product = findProduct (code);
+
+    if (product == nullptr || ! product->installed.has_value())
+        return;
+
+    const auto path = standalonePath (*product->installed);
+
+    if (path.isEmpty())
+        return;
+
+    if (! juce::File (path).startAsProcess())
+        notify (trFormat ("{0} could not be started.", { product->name }), true);
+}
+
+bool Dorva::chooseOrlvaneFolder (const juce::File& chosen)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // tested by writing to it before it is taken, so that installers are never handed a folder
+    // they cannot fill
+    const auto target = chosen.getFileName().equalsIgnoreCase (vendorFolderName) ? chosen : chosen.getChildFile (vendorFolderName);
+
+    if (! canWriteTo (target))
+    {
+        notify (trFormat ("Cannot write to {0}. Choose another folder.", { target.getFullPathName() }), true);
+        return false;
+    }
+
+    settings.orlvaneFolder = sameWindowsPath (target, defaultOrlvaneFolder()) ? juce::String() : target.getFullPathName();
+    settingsChanged();
+    return true;
+}
+
+void Dorva::chooseVst3Folder (const juce::File& chosen)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // the installers look for the standard folder themselves; only another one is passed on
+    settings.vst3Folder = sameWindowsPath (chosen, defaultVst3Folder()) ? juce::String() : chosen.getFullPathName();
+    settingsChanged();
+}
+
+//==============================================================================
+JobQueue::Runner Dorva::jobRunner() const
+{
+    if (options.runJob != nullptr)
+        return options.runJob;
+
+    return [] (const std::vector<JobItem>& items, const JobProgress& progress)
+    { return runJob (items, progress); };
+}
+
+std::function<void()> Dorva::quitter() const
+{
+    if (options.quit != nullptr)
+        return options.quit;
+
+    return []
+    {
+        if (auto* application = juce::JUCEApplicationBase::getInstance())
+            application->systemRequestedQuit();
+    };
+}
+
+void Dorva::tasksChanged (TaskChange change)
+{
+    sendChangeMessage();
+
+    // whatever changed a task may let a waiting job start: a download that ended, failed or was
+    // cancelled, a task that became waiting
+    if (change == TaskChange::states)
+        jobs.reconsiderSoon();
+}
+
+void Dorva::taskFailed (const juce::String& message)
+{
+    notify (message, true);
+}
+
+const Product* Dorva::productFor (const juce::String& code) const
+{
+    return findProduct (code);
+}
+
+void Dorva::serverAnswered (const ApiResult& result)
+{
+    online = result.error != "network";
+}
+
+void Dorva::selfUpdateVerified (const juce::String& code)
+{
+    selfUpdate.start (code);
+}
+
+const std::vector<Product>& Dorva::jobProducts() const
+{
+    return catalogue.products;
+}
+
+const Settings& Dorva::jobSettings() const
+{
+    return settings;
+}
+
+void Dorva::jobNotice (const juce::String& text, bool isError)
+{
+    notify (text, isError);
+}
+
+void Dorva::installSucceeded (const Task& task)
+{
+    installedByDorva[task.productCode] = task.sha256;
+
+    if (! settings.keepInstallers && juce::File::isAbsolutePath (task.file))
+        juce::File (task.file).deleteFile();
+
+    const auto* product = findProduct (task.productCode);
+    notify (trFormat ("{0} {1} is installed.", { product != nullptr ? product->name : task.productCode, task.version }), false);
+}
+
+void Dorva::jobHandled (bool installedSome)
+{
+    saveInstalledByDorva (installedByDorva);
+    refreshInstalled();
+
+    if (installedSome)
+        refresh();
+
+    // an uninstaller that has already finished is confirmed at the next tick, not 30 s later
+    if (jobs.isConfirming() && getTimerInterval() != confirmingPeriodMs)
+        startTimer (confirmingPeriodMs);
+
+    sendChangeMessage();
+}
+
+void Dorva::jobProgressed()
+{
+    sendChangeMessage();
+}
+
+bool Dorva::isStillInstalled (const juce::String& code) const
+{
+    return installed.count (code) > 0;
+}
+
+double Dorva::jobMilliseconds() const
+{
+    return milliseconds();
 }
 } // namespace dorva

@@ -1,25 +1,28 @@
 #pragma once
 
-// Where Dorva's members are defined:
-//   model/Dorva.cpp              construction, sign-in and session, refresh, notices, links, timer
-//   install/DorvaDownloads.cpp   install, updateAll, cancel, findTask: asking for, fetching and
-//                                verifying downloads (the answer's rules: install/DownloadAnswer.h,
-//                                the transfer: install/DorvaDownload.h and InstallerTransfer.h)
-//   install/DorvaJobs.cpp        uninstall, the job queue and the runner's answers (the job's
-//                                items: collectJobItems in install/ElevatedJob.h)
-//   install/DorvaSelfUpdate.cpp  updateDorva and the start of the program's own installer
-//   install/DorvaInstalled.cpp   refreshInstalled, openApp
-//   install/DorvaFolders.cpp     the folders the user chooses on the settings page
+// Dorva composes the model from a few collaborators and forwards to them (every definition of
+// its own is in model/Dorva.cpp):
+//   model/TaskTable    the tasks and the downloads behind them: the server's answer, the
+//                      transfer, the hash and the signature
+//   model/JobQueue     waiting tasks into one elevated job, the runner's codes, uninstall
+//                      confirmation
+//   model/SelfUpdate   the program's own new installer
+//   model/NoticeBoard  the transient messages shown as toasts
 
-#include "install/ElevatedJob.h"
-#include "install/InstallerTransfer.h"
-#include "model/Account.h"
-#include "model/Api.h"
+#include "base/Account.h"
+#include "base/ApiResult.h"
+#include "base/InstalledProduct.h"
+#include "base/Notice.h"
+#include "base/PostBack.h"
+#include "base/Settings.h"
+#include "base/Task.h"
+#include "install/JobTypes.h"
+#include "install/TransferEnd.h"
 #include "model/Catalogue.h"
-#include "model/InstalledProduct.h"
-#include "model/Notice.h"
-#include "model/Settings.h"
-#include "model/Task.h"
+#include "model/JobQueue.h"
+#include "model/NoticeBoard.h"
+#include "model/SelfUpdate.h"
+#include "model/TaskTable.h"
 
 #include <juce_events/juce_events.h>
 
@@ -32,6 +35,8 @@
 
 namespace dorva
 {
+class Api;
+
 enum class SignInState
 {
     signedOut = 0,
@@ -42,13 +47,16 @@ enum class SignInState
     products, tasks and notices. Everything runs on the message thread; every change ends with an
     asynchronous change broadcast. */
 class Dorva : public juce::ChangeBroadcaster,
-              private juce::Timer
+              private juce::Timer,
+              private TaskTable::Host,
+              private JobQueue::Host
 {
 public:
     /** What tests replace; the program uses the defaults. */
     struct Options
     {
-        juce::String apiBaseAddress = defaultApiBaseAddress();
+        /** Empty: the vendor's own (defaultApiBaseAddress). */
+        juce::String apiBaseAddress;
         /** Unix seconds. */
         std::function<juce::int64()> clock;
         /** The high-resolution millisecond counter that dates notices. */
@@ -96,8 +104,11 @@ public:
 
     /** Starts installing or updating one product: asks for its download, fetches and verifies it. */
     void install (const juce::String& code);
-    /** install() for every product with an update, in catalogue order. */
+    /** install() for every product for which canUpdate holds, in catalogue order. */
     void updateAll();
+    /** Whether updateAll would start this product's update: it has one and nothing of it is
+        under way (a failed task is started again). What the Updates page counts and offers. */
+    bool canUpdate (const Product& product) const;
     /** Cancels a task that is not part of a running job, or dismisses a failed one. */
     void cancel (const juce::String& code);
     const Task* findTask (const juce::String& code) const;
@@ -105,7 +116,7 @@ public:
     void uninstall (const juce::String& code);
     /** Starts downloading the program's own new release, when the catalogue offers one. */
     void updateDorva();
-    const std::map<juce::String, Task>& getTasks() const { return tasks; }
+    const std::map<juce::String, Task>& getTasks() const { return tasks.getTasks(); }
 
     bool openUrl (const juce::String& address);
     void openAccountPage();
@@ -127,7 +138,7 @@ public:
     const Account& getAccount() const { return account; }
     const std::vector<Product>& getProducts() const { return catalogue.products; }
     const Product* findProduct (const juce::String& code) const { return dorva::findProduct (catalogue, code); }
-    const std::vector<Notice>& getNotices() const { return notices; }
+    const std::vector<Notice>& getNotices() const { return notices.getNotices(); }
     bool isOnline() const { return online; }
     int getBusy() const { return busy; }
     bool isCatalogueLoaded() const { return catalogue.catalogueLoaded; }
@@ -142,7 +153,7 @@ public:
     const InstalledHashes& getInstalledByDorva() const { return installedByDorva; }
     juce::int64 getLastInstalledScan() const { return lastInstalledScan; }
     const AliveFlag& getAliveFlag() const { return alive; }
-    bool isJobRunning() const { return jobRunning; }
+    bool isJobRunning() const { return jobs.isRunning(); }
 
     /** One timer tick, as the timer would run it (tests drive the clock through this). */
     void tick() { timerCallback(); }
@@ -153,67 +164,65 @@ public:
     static constexpr size_t maxNotices = 4;
     /** How long a successful uninstaller's product may stay listed before it counts as
         unfinished. */
-    static constexpr double uninstallConfirmMs = 180000.0;
+    static constexpr double uninstallConfirmMs = JobQueue::uninstallConfirmMs;
 
 private:
-    class Download;
-
     void timerCallback() override;
-    void beginDownload (const juce::String& code);
-    /** Checks the server's answer for a task and starts its transfer (or reuses a kept file). */
-    void downloadAnswered (const juce::String& code, const ApiResult& result);
-    void downloadProgressed (const juce::String& code, int downloadId, juce::int64 bytes);
-    void downloadFinished (const juce::String& code, int downloadId, TransferEnd end);
-    void verifyDownload (const juce::String& code);
-    void failTask (const juce::String& code, const juce::String& message);
-    /** Hands waiting tasks to the elevated runner once nothing is being fetched any more. */
-    void maybeRunJob();
+
+    // what the collaborators ask of the model
+    void tasksChanged (TaskChange change) override;
+    void taskFailed (const juce::String& message) override;
+    const Product* productFor (const juce::String& code) const override;
+    void serverAnswered (const ApiResult& result) override;
+    void selfUpdateVerified (const juce::String& code) override;
+    const std::vector<Product>& jobProducts() const override;
+    const Settings& jobSettings() const override;
+    void jobNotice (const juce::String& text, bool isError) override;
+    void installSucceeded (const Task& task) override;
+    void jobHandled (bool installedSome) override;
+    void jobProgressed() override;
+    bool isStillInstalled (const juce::String& code) const override;
+    double jobMilliseconds() const override;
+
     /** options.runJob, else the real runner: this program's elevated instance. */
-    std::function<JobResult (const std::vector<JobItem>&, const JobProgress&)> jobRunner() const;
-    /** Turns the runner's codes into notices, forgets finished tasks and rescans. */
-    void jobFinished (const juce::StringArray& codes, const std::vector<int>& results, bool started, const juce::String& error);
-    /** Ends the uninstall tasks whose product is gone, or whose uninstaller never finished. */
-    void confirmUninstalls();
-    /** Runs a verified installer of the program itself. */
-    void startDorvaUpdate (const juce::String& code);
+    JobQueue::Runner jobRunner() const;
+    /** options.quit, else the running application's system quit request. */
+    std::function<void()> quitter() const;
+
+    // the named handlers of the server's answers
+    void codeRequested (const juce::String& email, const ApiResult& result, const std::function<void (const ApiResult&)>& callback);
+    void signInAnswered (const ApiResult& result, const std::function<void (const ApiResult&)>& callback);
+    void catalogueAnswered (const ApiResult& result, int generation);
+
     juce::int64 now() const;
     double milliseconds() const;
     void endSession();
 
     Options options;
+    AliveFlag alive = makeAliveFlag();
 
-    Api api;
+    std::unique_ptr<Api> api;
     Settings settings;
     SignInState state = SignInState::signedOut;
     Account account;
     Catalogue catalogue;
     InstalledProducts installed;
-    std::map<juce::String, Task> tasks;
-    std::map<juce::String, std::unique_ptr<Download>> downloads;
-    int nextDownloadId = 1;
     InstalledHashes installedByDorva;
-    /** When the runner reported each product's uninstaller as successful (milliseconds()). */
-    std::map<juce::String, double> uninstalledAt;
-    std::vector<Notice> notices;
+    TaskTable tasks;
+    JobQueue jobs;
+    SelfUpdate selfUpdate;
+    NoticeBoard notices { maxNotices, noticeLifetimeMs };
     juce::String pendingProduct;
     juce::String machineId;
     bool online = true;
     bool windowShown = false;
-    bool jobRunning = false;
     int busy = 0;
-    int nextNoticeId = 1;
     juce::int64 savedAt = 0;
     juce::int64 lastInstalledScan = 0;
 
     /** Counts sign-ins and session ends, so that an answer started under one session is never
         applied to the next. */
     int sessionGeneration = 0;
-
-    /** Counts self-updates started, so that the runner's answer for an update the user has
-        started again meanwhile never fails the new one. */
-    int selfUpdateGeneration = 0;
-
-    AliveFlag alive = makeAliveFlag();
 
     JUCE_DECLARE_NON_COPYABLE (Dorva)
 };

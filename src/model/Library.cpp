@@ -1,8 +1,8 @@
 #include "model/Library.h"
 
-#include "model/DataFolders.h"
-#include "model/FileReplacement.h"
-#include "model/JsonText.h"
+#include "base/DataFolders.h"
+#include "base/FileReplacement.h"
+#include "base/JsonText.h"
 
 namespace dorva
 {

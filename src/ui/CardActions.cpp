@@ -1,6 +1,6 @@
 #include "ui/CardActions.h"
 
-#include "install/InstalledProducts.h"
+#include "base/ProductQueries.h"
 #include "kit/DorvaButton.h"
 #include "l10n/Formatting.h"
 #include "l10n/Translations.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Product.h"
+#include "base/Product.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,7 +1,7 @@
 #include "ui/ImageCache.h"
 
-#include "install/ValidationRules.h"
-#include "model/DataFolders.h"
+#include "base/DataFolders.h"
+#include "base/ValidationRules.h"
 
 #include <atomic>
 

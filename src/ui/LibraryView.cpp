@@ -1,6 +1,6 @@
 #include "ui/LibraryView.h"
 
-#include "install/InstalledProducts.h"
+#include "base/ProductQueries.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
@@ -8,6 +8,8 @@
 #include "kit/TextHelpers.h"
 #include "l10n/Translations.h"
 #include "ui/DrawingCache.h"
+
+#include <algorithm>
 
 namespace dorva::ui
 {
@@ -134,6 +136,9 @@ void LibraryView::update()
                 ++count;
     }
 
+    readyUpdates = (int) std::count_if (model.getProducts().begin(), model.getProducts().end(), [this] (const Product& p)
+                                        { return model.canUpdate (p); });
+
     const auto key = shownKey();
     const auto query = search.getText().trim();
     std::vector<const Product*> shown;
@@ -155,7 +160,7 @@ void LibraryView::update()
     for (size_t i = 0; i < shown.size(); ++i)
         cards[i]->setProduct (*shown[i]);
 
-    updateAllButton.setVisible (mode == Mode::updates && countOf ("updates") > 0);
+    updateAllButton.setVisible (mode == Mode::updates && readyUpdates > 0);
     search.setVisible (mode == Mode::library);
     spinner.setVisible (! model.isCatalogueLoaded());
 
@@ -175,6 +180,8 @@ juce::String LibraryView::drawnLook() const
 
     for (const auto& [chip, count] : counts)
         parts.add (juce::String (count));
+
+    parts.add (juce::String (readyUpdates));
 
     return parts.joinIntoString ("\n");
 }
@@ -266,7 +273,7 @@ void LibraryView::paint (juce::Graphics& g)
 
     if (mode == Mode::updates)
     {
-        const auto n = countOf ("updates");
+        const auto n = readyUpdates;
         summary = n == 0 ? tr ("Everything is up to date.") : trPlural (n, "{0} update ready to install|{0} updates ready to install");
     }
     else

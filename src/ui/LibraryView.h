@@ -59,6 +59,8 @@ public:
     orlvane::ui::IconButton& getRefreshButton() noexcept { return refreshButton; }
     orlvane::ui::DorvaButton& getUpdateAllButton() noexcept { return updateAllButton; }
     juce::Viewport& getViewport() noexcept { return viewport; }
+    /** The updates the Updates page's summary counts and "Update all" starts. */
+    int getReadyUpdateCount() const noexcept { return readyUpdates; }
     const orlvane::ui::Spinner& getSpinner() const noexcept { return spinner; }
 
     /** Reads the model again: shown products, cards, buttons, layout. */
@@ -107,6 +109,9 @@ private:
     juce::String hoveredChip;
     juce::String lastLook;
     std::map<juce::String, int> counts { { "all", 0 }, { "installed", 0 }, { "updates", 0 }, { "plugins", 0 }, { "apps", 0 } };
+    /** The updates "Update all" would start: the Updates page's summary counts only these (the
+        page also lists running and failed tasks, which have buttons of their own). */
+    int readyUpdates = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryView)
 };

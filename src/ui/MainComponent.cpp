@@ -1,6 +1,6 @@
 #include "ui/MainComponent.h"
 
-#include "install/InstalledProducts.h"
+#include "base/ProductQueries.h"
 #include "kit/Artwork.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"
@@ -119,6 +119,11 @@ void MainComponent::update()
             panel.close();
             update();
             panel.show (code);
+
+            // the panel comes to the front as it opens; a question still open stays above it
+            if (dialog.isVisible())
+                dialog.toFront (true);
+
             toasts.toFront (false);
         }
     }

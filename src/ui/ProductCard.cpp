@@ -1,6 +1,6 @@
 #include "ui/ProductCard.h"
 
-#include "install/InstalledProducts.h"
+#include "base/ProductQueries.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"
 #include "kit/Palette.h"

@@ -1,6 +1,6 @@
 #include "ui/ProductPanel.h"
 
-#include "install/InstalledProducts.h"
+#include "base/ProductQueries.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"

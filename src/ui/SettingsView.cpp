@@ -1,14 +1,14 @@
 #include "ui/SettingsView.h"
 
-#include "install/InstallFolders.h"
-#include "install/ValidationRules.h"
+#include "base/InstallFolders.h"
+#include "base/ProgramConstants.h"
+#include "base/ValidationRules.h"
 #include "kit/Artwork.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
 #include "l10n/Translations.h"
-#include "model/ProgramConstants.h"
 #include "ui/PageDrawing.h"
 
 namespace dorva::ui

@@ -1,12 +1,12 @@
 #include "ui/SignInView.h"
 
+#include "base/ProgramConstants.h"
 #include "kit/Artwork.h"
 #include "kit/Drawing.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
 #include "l10n/Translations.h"
-#include "model/ProgramConstants.h"
 
 namespace dorva::ui
 {
@@ -253,8 +253,17 @@ void SignInView::signInAnswered (const ApiResult& result)
 {
     busy = false;
 
-    // a success needs nothing here: the model's broadcast takes the main component past this view
-    if (! result.isSuccess())
+    // the model's broadcast takes the main component past this view; after a sign-out it shows
+    // the address again, not the code that was used up
+    if (result.isSuccess())
+    {
+        step = emailStep;
+        setMessage ({}, false);
+        clearCode();
+        layOut();
+        repaint();
+    }
+    else
     {
         setMessage (model.failureMessage (result), true);
         layOut();

@@ -12,10 +12,10 @@
 
 #include "app/DorvaTray.h"
 #include "app/DorvaWindow.h"
+#include "base/Settings.h"
 #include "kit/LookAndFeel.h"
 #include "l10n/Translations.h"
 #include "model/Dorva.h"
-#include "model/Settings.h"
 #include "ui/MainComponent.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "app/AppLog.h"
-#include "model/DataFolders.h"
-#include "model/ProgramConstants.h"
+#include "app/StartUpFiles.h"
+#include "base/DataFolders.h"
+#include "base/ProgramConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -132,5 +133,45 @@ TEST (AppLog, LivesUnderTheRoamingDataFolder)
     EXPECT_EQ (logFile(), juce::FileLogger::getSystemLogFileFolder().getChildFile ("Orlvane Audio/Manager/Logs/manager.log"));
     setDataRoot (testRoot);
 #endif
+}
+
+TEST (StartUpFiles, AnOlderVersionsDataMovesBeforeTheLogWritesAndTheOldLinesStay)
+{
+    struct Case
+    {
+        const char* what;
+        /** The log of a start that opened it before the move, or none. */
+        const char* earlyLog;
+    };
+
+    for (const auto& c : { Case { "only the old folder", nullptr }, Case { "and a log an earlier start made first", "! early start\r\n" } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto legacy = vendorRoamingFolder().getChildFile ("Dorva");
+        ASSERT_TRUE (dataFolder().deleteRecursively() && legacy.deleteRecursively());
+        ASSERT_TRUE (legacy.getChildFile ("Logs").createDirectory().wasOk());
+        ASSERT_TRUE (legacy.getChildFile ("settings.json").replaceWithText ("{\"language\": \"pl\"}"));
+        ASSERT_TRUE (legacy.getChildFile ("Logs/manager.log").replaceWithText ("old line\r\n"));
+
+        if (c.earlyLog != nullptr)
+        {
+            ASSERT_TRUE (logFile().getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (logFile().replaceWithText (c.earlyLog));
+        }
+
+        auto log = moveOldDataAndOpenLog();
+        ASSERT_NE (log, nullptr);
+        log->logMessage ("new line");
+        log.reset();
+
+        EXPECT_FALSE (legacy.exists());
+        EXPECT_EQ (dataFolder().getChildFile ("settings.json").loadFileAsString(), "{\"language\": \"pl\"}");
+        const auto text = logFile().loadFileAsString();
+        const auto banner = juce::String (applicationName) + " " + programVersion;
+        EXPECT_TRUE (text.startsWith ("old line\r\n" + juce::String (c.earlyLog != nullptr ? c.earlyLog : ""))) << text;
+        EXPECT_GT (text.indexOf (banner), text.indexOf ("old line")) << text;
+        EXPECT_GT (text.indexOf ("new line"), text.indexOf (banner)) << text;
+        EXPECT_EQ (vendorRoamingFolder().findChildFiles (juce::File::findDirectories, false).size(), 1) << "nothing left beside";
+    }
 }
 } // namespace dorva

@@ -1,8 +1,8 @@
+#include "base/JsonText.h"
+#include "base/ProgramConstants.h"
+#include "base/ReleaseSignature.h"
+#include "base/ValidationRules.h"
 #include "install/DownloadAnswer.h"
-#include "install/ReleaseSignature.h"
-#include "install/ValidationRules.h"
-#include "model/JsonText.h"
-#include "model/ProgramConstants.h"
 
 #include "FuzzInput.h"
 #include "JsonChecks.h"

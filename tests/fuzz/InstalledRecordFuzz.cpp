@@ -1,6 +1,6 @@
+#include "base/ValidationRules.h"
 #include "install/InstalledByDorva.h"
 #include "install/InstalledProducts.h"
-#include "install/ValidationRules.h"
 
 #include "FuzzInput.h"
 #include "JsonChecks.h"

@@ -1,7 +1,7 @@
+#include "base/ValidationRules.h"
 #include "install/InstallerCommand.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
-#include "install/ValidationRules.h"
 
 #include "FuzzInput.h"
 #include "JsonChecks.h"

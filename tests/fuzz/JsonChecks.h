@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/JsonParse.h"
+#include "base/JsonParse.h"
 
 namespace dorva::fuzz
 {

@@ -2,9 +2,9 @@
 // own key (SignedRelease.h) and answers varied from it.
 
 #include "install/DownloadAnswer.h"
+#include "base/ReleaseSignature.h"
+#include "base/ValidationRules.h"
 #include "install/JobFile.h"
-#include "install/ReleaseSignature.h"
-#include "install/ValidationRules.h"
 
 #include "SignedAnswer.h"
 

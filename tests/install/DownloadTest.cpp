@@ -2,10 +2,10 @@
 
 #include "ServerTestSupport.h"
 
-#include "install/InstallFolders.h"
+#include "base/DataFolders.h"
+#include "base/InstallFolders.h"
+#include "base/crypto/Sha256.h"
 #include "install/InstallerTransfer.h"
-#include "install/crypto/Sha256.h"
-#include "model/DataFolders.h"
 #include "model/Library.h"
 #include "model/Session.h"
 #include "platform/Registry.h"

@@ -1,5 +1,5 @@
-#include "install/crypto/Ed25519.h"
-#include "install/crypto/Sha512.h"
+#include "base/crypto/Ed25519.h"
+#include "base/crypto/Sha512.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

@@ -3,12 +3,12 @@
 // the final status, and the in-use test of a file.
 
 #include "install/ElevatedJob.h"
-#include "install/InstallFolders.h"
+#include "base/InstallFolders.h"
+#include "base/ProgramConstants.h"
 #include "install/InstalledProducts.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
 #include "install/WorkFolder.h"
-#include "model/ProgramConstants.h"
 #include "platform/SecureRandom.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 
 #include "RegistryValueGuard.h"
 
-#include "install/InstallFolders.h"
-#include "model/DataFolders.h"
+#include "base/DataFolders.h"
+#include "base/InstallFolders.h"
+#include "base/ProgramConstants.h"
 #include "model/Dorva.h"
-#include "model/ProgramConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -10,16 +10,16 @@
 #include "SampleInstalls.h"
 #include "ServerTestSupport.h"
 
+#include "base/DataFolders.h"
+#include "base/InstallFolders.h"
+#include "base/ProgramConstants.h"
+#include "base/ValidationRules.h"
 #include "install/ElevatedJob.h"
-#include "install/InstallFolders.h"
 #include "install/InstalledByDorva.h"
 #include "install/InstalledProducts.h"
 #include "install/JobStatus.h"
-#include "install/ValidationRules.h"
 #include "install/WorkFolder.h"
-#include "model/DataFolders.h"
 #include "model/Library.h"
-#include "model/ProgramConstants.h"
 #include "model/Session.h"
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
@@ -606,6 +606,60 @@ TEST_F (InstallJobs, ARunnerEndedFromOutsideFailsWhatItDidNotReportAndTheNextJob
     ASSERT_TRUE (status.has_value());
     EXPECT_EQ (status->codes, (std::vector<int> { 0 }));
     EXPECT_EQ (contentOf (killedFolder), killedContent) << "nothing of the ended job's folder is touched again";
+}
+
+TEST_F (InstallJobs, CancellingTheLastDownloadLetsTheWaitingProductGoIntoAJob)
+{
+    const juce::String waiting = "ember-drive", cancelled = "vela-synth";
+    const auto cancelledFile = downloadedInstaller (cancelled, product (cancelled).release->fileName);
+
+    standIn = [] (const std::vector<JobItem>& items, const JobProgress&)
+    {
+        return JobResult { true, std::vector<int> (items.size(), 0), {} };
+    };
+
+    struct Case
+    {
+        const char* what;
+        TaskState cancelledIn;
+    };
+
+    for (const auto& c : { Case { "cancelled while preparing", TaskState::preparing }, Case { "cancelled while downloading", TaskState::downloading } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto jobsBefore = runnerStarts.load();
+
+        // the other product is held where the user cancels it: its download answer, or its file
+        if (c.cancelledIn == TaskState::preparing)
+            server.overrideAnswer ("download", object ({ { "answer", "slow" }, { "ms", 6000 } }));
+        else
+            server.overrideAnswer ("files/" + product (cancelled).release->fileName, object ({ { "answer", "trickle" }, { "ms", 800 } }));
+
+        model->install (cancelled);
+        ASSERT_TRUE (runUntil ([&]
+                               { const auto* t = model->findTask (cancelled); return t != nullptr && t->state == c.cancelledIn; }));
+        model->install (waiting);
+        ASSERT_TRUE (runUntil ([&]
+                               { const auto* t = model->findTask (waiting); return t != nullptr && t->state == TaskState::waiting; }));
+        pump (300);
+        ASSERT_EQ (runnerStarts.load(), jobsBefore) << "no job while the other download runs";
+
+        model->cancel (cancelled);
+        EXPECT_EQ (model->findTask (cancelled), nullptr);
+
+        // the job starts without any further action of the user
+        EXPECT_TRUE (runUntil ([&]
+                               { return runnerStarts.load() == jobsBefore + 1; },
+                               10000));
+        ASSERT_TRUE (settle());
+        EXPECT_EQ (jobProducts().back(), juce::StringArray { waiting });
+        EXPECT_EQ (model->findTask (waiting), nullptr) << "installed";
+        // the transfer's thread takes its file away once its blocked read returns
+        EXPECT_TRUE (runUntil ([&]
+                               { return ! cancelledFile.getSiblingFile (cancelledFile.getFileName() + ".part").exists(); },
+                               10000));
+        server.clearOverrides();
+    }
 }
 
 TEST_F (InstallJobs, AnInstallerExitCodeIsInTheFailureText)

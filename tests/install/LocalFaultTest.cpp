@@ -5,10 +5,10 @@
 #include "ServerTestSupport.h"
 #include "TestSystem.h"
 
-#include "model/DataFolders.h"
+#include "base/DataFolders.h"
+#include "base/ProgramConstants.h"
+#include "base/Settings.h"
 #include "model/Library.h"
-#include "model/ProgramConstants.h"
-#include "model/Settings.h"
 
 namespace dorva
 {

@@ -1,4 +1,4 @@
-#include "install/ReleaseSignature.h"
+#include "base/ReleaseSignature.h"
 
 #include "SignedRelease.h"
 

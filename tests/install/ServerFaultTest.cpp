@@ -6,9 +6,9 @@
 #include "RecordingLogger.h"
 #include "ServerTestSupport.h"
 
+#include "base/DataFolders.h"
+#include "base/crypto/Sha256.h"
 #include "install/InstallerTransfer.h"
-#include "install/crypto/Sha256.h"
-#include "model/DataFolders.h"
 #include "model/Library.h"
 #include "model/Session.h"
 

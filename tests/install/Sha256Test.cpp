@@ -1,4 +1,4 @@
-#include "install/crypto/Sha256.h"
+#include "base/crypto/Sha256.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

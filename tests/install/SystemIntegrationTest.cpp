@@ -1,7 +1,7 @@
 
 #include "install/SystemIntegration.h"
-#include "install/InstallFolders.h"
-#include "model/DataFolders.h"
+#include "base/DataFolders.h"
+#include "base/InstallFolders.h"
 #include "platform/Environment.h"
 #include "platform/ExecutablePath.h"
 #include "platform/KnownFolders.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -236,6 +237,48 @@ TEST_F (SystemIntegration, LegacyFolderMovesOnlyWhenAlone)
     ASSERT_TRUE (legacy.deleteFile());
     EXPECT_FALSE (migrateLegacyFolder (vendor));
     EXPECT_FALSE (migrateLegacyFolder (juce::File()));
+}
+
+TEST_F (SystemIntegration, LegacyFolderMovesOverALogThatAStartMadeFirst)
+{
+    const auto vendor = scratch.getFile();
+    const auto current = vendor.getChildFile ("Manager");
+    const auto legacy = vendor.getChildFile ("Dorva");
+    const auto log = [] (const juce::File& folder)
+    { return folder.getChildFile ("Logs").getChildFile ("manager.log"); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> besideTheLog;
+        bool moves;
+    };
+
+    const Case cases[] = {
+        { "only the log", [] {}, true },
+        { "the log and the user's settings", [&]
+          { current.getChildFile ("settings.json").replaceWithText ("{}"); },
+          false },
+        { "another file beside the log", [&]
+          { current.getChildFile ("Logs").getChildFile ("other.txt").replaceWithText ("x"); },
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (current.deleteRecursively() && legacy.deleteRecursively());
+        ASSERT_TRUE (log (legacy).getParentDirectory().createDirectory().wasOk() && log (legacy).replaceWithText ("old\r\n"));
+        ASSERT_TRUE (legacy.getChildFile ("session.dat").replaceWithText ("session"));
+        ASSERT_TRUE (log (current).getParentDirectory().createDirectory().wasOk() && log (current).replaceWithText ("early\r\n"));
+        c.besideTheLog();
+
+        EXPECT_EQ (migrateLegacyFolder (vendor), c.moves);
+        EXPECT_EQ (legacy.exists(), ! c.moves);
+        EXPECT_EQ (current.getChildFile ("session.dat").existsAsFile(), c.moves);
+        EXPECT_EQ (log (current).loadFileAsString(), c.moves ? "old\r\nearly\r\n" : "early\r\n");
+        EXPECT_EQ (vendor.findChildFiles (juce::File::findFilesAndDirectories, false).size(), c.moves ? 1 : 2) << "nothing set aside stays";
+    }
 }
 
 TEST_F (SystemIntegration, MigrationRemovesTheOldRunValue)

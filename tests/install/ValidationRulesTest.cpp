@@ -1,4 +1,4 @@
-#include "install/ValidationRules.h"
+#include "base/ValidationRules.h"
 
 #include "BuildConfig.h"
 
@@ -203,6 +203,14 @@ TEST (ValidationRules, HostOfUrl)
         { "https://.example.com/", "" },
         { "https://example.com./", "" },
         { "https://[::1/x", "" },
+        { "https://[::1]", "[::1]" },
+        { "https://[::ffff:127.0.0.1]:443/", "[::ffff:127.0.0.1]" },
+        { "https://[::1]evil.example/", "" }, // nothing but a port after the address
+        { "https://[::1]:8443evil.example/", "" },
+        { "https://[::1]:/", "" },
+        { "https://[::1]@evil.example/", "" },
+        { "https://[evil.example]/", "" }, // only an address literal in brackets
+        { "https://[]/", "" },
         { "https://", "" },
         { "https:///path", "" },
         { "ftp://example.com/", "" },

@@ -120,6 +120,7 @@ TEST (FormatIsoDate, ShowsDaysAndLeavesEverythingElseAlone)
         { "2024-03-05 23:59", "5 Mar 2024", "5 mar 2024" },
         { "2024-02-29", "29 Feb 2024", "29 lut 2024" },
         { "2000-02-29", "29 Feb 2000", "29 lut 2000" },
+        { "2100-02-28", "28 Feb 2100", "28 lut 2100" },
         { "2999-12-31", "31 Dec 2999", "31 gru 2999" },
         { "02024-03-0000005", "5 Mar 2024", "5 mar 2024" },
         // not three parts
@@ -138,6 +139,7 @@ TEST (FormatIsoDate, ShowsDaysAndLeavesEverythingElseAlone)
         { "2024-02-30", "2024-02-30", "2024-02-30" },
         { "2023-02-29", "2023-02-29", "2023-02-29" },
         { "1900-02-29", "1900-02-29", "1900-02-29" },
+        { "2100-02-29", "2100-02-29", "2100-02-29" }, // a century is a leap year only every 400 years
         { "0-01-01", "0-01-01", "0-01-01" },
         { "99999999999-01-01", "99999999999-01-01", "99999999999-01-01" },
         // days the clock cannot show stay as written

@@ -1,7 +1,7 @@
 #include "model/Catalogue.h"
 #include "BuildConfig.h"
-#include "install/ValidationRules.h"
-#include "model/Account.h"
+#include "base/Account.h"
+#include "base/ValidationRules.h"
 
 #include <gtest/gtest.h>
 

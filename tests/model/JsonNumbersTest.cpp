@@ -1,7 +1,7 @@
 // Whole numbers read from JSON written by someone else: the same reading for the server's
 // answers and the job file, saturating where juce::var's casts wrap or are undefined.
 
-#include "model/JsonNumbers.h"
+#include "base/JsonNumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "model/JsonParse.h"
+#include "base/JsonParse.h"
 
 // how deep a parsed value nests, as the fuzzers check it
 #include "../fuzz/JsonChecks.h"
+#include "base/Settings.h"
 #include "install/InstalledByDorva.h"
 #include "install/InstalledProducts.h"
 #include "install/JobStatus.h"
 #include "model/Api.h"
 #include "model/Session.h"
-#include "model/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 
-#include "install/InstallFolders.h"
-#include "model/DataFolders.h"
-#include "model/FileReplacement.h"
+#include "base/DataFolders.h"
+#include "base/FileReplacement.h"
+#include "base/InstallFolders.h"
+#include "base/Settings.h"
 #include "model/Library.h"
 #include "model/Session.h"
-#include "model/Settings.h"
 #include "platform/DataProtection.h"
 
 #include <BuildConfig.h>

@@ -1,4 +1,4 @@
-#include "model/LogText.h"
+#include "base/LogText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,12 @@
 
 #include "ServerTestSupport.h"
 
-#include "install/InstallFolders.h"
+#include "base/InstallFolders.h"
+#include "base/ProgramConstants.h"
+#include "model/Api.h"
 #include "model/Dorva.h"
 #include "model/Library.h"
 #include "model/MachineIdentity.h"
-#include "model/ProgramConstants.h"
 #include "model/Session.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 
 #include "TestSystem.h"
 
-#include "install/InstallFolders.h"
+#include "base/InstallFolders.h"
+#include "base/ProgramConstants.h"
 #include "install/InstalledProducts.h"
-#include "model/ProgramConstants.h"
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 

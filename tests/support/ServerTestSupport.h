@@ -5,6 +5,7 @@
 // folder and the e-mailed codes into data/outbox.log).
 
 #include "MessageWait.h"
+#include "model/Api.h"
 #include "model/Dorva.h"
 
 #include <gtest/gtest.h>

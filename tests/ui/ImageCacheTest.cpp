@@ -5,7 +5,7 @@
 #include "ServerTestSupport.h"
 #include "ViewBench.h"
 
-#include "model/DataFolders.h"
+#include "base/DataFolders.h"
 #include "ui/ImageCache.h"
 
 #include <gtest/gtest.h>

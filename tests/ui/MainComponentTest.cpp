@@ -7,9 +7,9 @@
 #include "ServerTestSupport.h"
 #include "ViewBench.h"
 
+#include "base/ProgramConstants.h"
 #include "install/InstalledProducts.h"
 #include "kit/Palette.h"
-#include "model/ProgramConstants.h"
 #include "model/Session.h"
 #include "platform/Registry.h"
 #include "ui/ImageCache.h"
@@ -478,6 +478,36 @@ TEST_F (MainComponentTest, ALinkToAKnownProductOpensItOnTheLibraryPageAndAnUnkno
     EXPECT_EQ (main->getCurrentPage(), MainComponent::libraryPage);
     EXPECT_TRUE (main->getProductPanel().isVisible());
     EXPECT_EQ (main->getProductPanel().getProductCode(), "ember-drive");
+}
+
+TEST_F (MainComponentTest, ALinkThatComesWhileADialogIsOpenLeavesTheDialogInFront)
+{
+    clickItem (MainComponent::accountPage);
+    BenchWindow::get().click (main->getAccountPage().getContent().signOut);
+    auto& dialog = main->getDialog();
+    auto& panel = main->getProductPanel();
+    ASSERT_TRUE (dialog.isVisible());
+
+    model->handleLink ("orlvane://product/tidal-delay");
+    settle();
+    ASSERT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getProductCode(), "tidal-delay");
+    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_GT (main->getIndexOfChildComponent (&dialog), main->getIndexOfChildComponent (&panel)) << "the question stays above the panel";
+    EXPECT_GT (main->getIndexOfChildComponent (&main->getToasts()), main->getIndexOfChildComponent (&dialog));
+    EXPECT_TRUE (dialog.hasKeyboardFocus (true));
+    ASSERT_TRUE (waitFor ([&]
+                          { return ! panel.isSliding(); }));
+
+    // what the user sees at the dialog's box is the dialog, and Escape answers the question
+    auto* under = main->getComponentAt (main->getLocalPoint (&dialog, dialog.getBoxBounds().getCentre()).toInt());
+    EXPECT_TRUE (under == &dialog || dialog.isParentOf (under));
+    EXPECT_TRUE (saveToGallery (*main, "main", "link-under-dialog"));
+    BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (model->getState(), SignInState::signedIn) << "no option was chosen";
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_FALSE (panel.isSliding()) << "the panel was not closed by that Escape";
 }
 
 TEST_F (MainComponentTest, TheOnlineDotFollowsTheServerGoingAwayAndComingBack)

@@ -5,8 +5,8 @@
 // of one it is slow to answer. Exit code 0 once the slow fetch reached the server, then main
 // returns and the process-wide cache ends with the process.
 
+#include "base/DataFolders.h"
 #include "model/Api.h"
-#include "model/DataFolders.h"
 #include "ui/ImageCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -167,7 +167,7 @@ TEST_F (SignInViewTest, SignsInWithTheTypedAddressAndThePastedCode)
 
     // six digits with a blank between the halves, as a mail may show them: they submit at once
     bench.paste (code.substring (0, 3) + " " + code.substring (3));
-    EXPECT_EQ (codeEntry().editor.getText(), code);
+    // (the entry is emptied as soon as the sign-in has succeeded, so the server's yes is the check)
     ASSERT_TRUE (waitFor ([this]
                           { return model->getState() == SignInState::signedIn; }))
         << view->getMessage();
@@ -175,7 +175,20 @@ TEST_F (SignInViewTest, SignsInWithTheTypedAddressAndThePastedCode)
     EXPECT_TRUE (sessionFile().existsAsFile());
     EXPECT_EQ (model->getAccount().email, email);
     EXPECT_TRUE (waitIdle());
-    EXPECT_TRUE (view->getMessage() == noticeFor (email)) << "a success leaves the view as it was";
+
+    // the used code is no state worth keeping: after a sign-out the view asks for the address
+    // again, which it keeps, with neither the code nor the old notice
+    model->signOut();
+    ASSERT_TRUE (waitFor ([this]
+                          { return model->getState() == SignInState::signedOut; }));
+    settle();
+    EXPECT_EQ (view->getStep(), 0);
+    EXPECT_TRUE (emailField().isVisible());
+    EXPECT_EQ (emailField().getText(), email);
+    EXPECT_TRUE (button ("send").isEnabled());
+    EXPECT_FALSE (codeEntry().isVisible());
+    EXPECT_EQ (codeEntry().editor.getText(), "");
+    EXPECT_EQ (view->getMessage(), "");
 
     // a view made later offers the address that signed in last
     SignInView later (*model);

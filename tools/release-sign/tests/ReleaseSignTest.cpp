@@ -4,7 +4,7 @@
 #include "ReleaseSigning.h"
 
 #include "BuildConfig.h"
-#include "install/ReleaseSignature.h"
+#include "base/ReleaseSignature.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "Validators.h"
 
-#include "install/ValidationRules.h"
+#include "base/ValidationRules.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "ServerProcess.h"
 
-#include "install/ReleaseSignature.h"
+#include "base/ReleaseSignature.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "model/Settings.h"
+#include "base/Settings.h"
 
-#include "install/InstallFolders.h"
-#include "model/DataFolders.h"
-#include "model/FileReplacement.h"
-#include "model/JsonParse.h"
-#include "model/JsonText.h"
+#include "base/DataFolders.h"
+#include "base/FileReplacement.h"
+#include "base/InstallFolders.h"
+#include "base/JsonParse.h"
+#include "base/JsonText.h"
 
 namespace dorva
 {

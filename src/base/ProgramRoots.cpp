@@ -1,4 +1,4 @@
-#include "install/ValidationRules.h"
+#include "base/ValidationRules.h"
 
 #include "platform/KnownFolders.h"
 

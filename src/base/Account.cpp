@@ -1,6 +1,6 @@
-#include "model/Account.h"
+#include "base/Account.h"
 
-#include "model/JsonText.h"
+#include "base/JsonText.h"
 
 namespace dorva
 {

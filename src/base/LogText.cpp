@@ -1,4 +1,4 @@
-#include "model/LogText.h"
+#include "base/LogText.h"
 
 namespace dorva
 {

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -23,5 +24,20 @@ void postIfAlive (AliveFlag alive, Callback&& callback)
                                      {
                                          if (alive->load())
                                              callback(); });
+}
+
+/** Runs work on a thread of its own and hands its answer to done on the message thread, unless
+    the owner behind alive has gone by then. */
+inline void inBackground (AliveFlag alive, std::function<bool()> work, std::function<void (bool)> done)
+{
+    juce::Thread::launch ([alive = std::move (alive), work = std::move (work), done = std::move (done)]
+                          {
+                              const auto ok = work();
+
+                              postIfAlive (alive, [ok, done]
+                                           {
+                                               if (done != nullptr)
+                                                   done (ok);
+                                           }); });
 }
 } // namespace dorva

@@ -2,7 +2,7 @@
 
 #include "BuildConfig.h"
 #include "ValidationRules.h"
-#include "crypto/Ed25519.h"
+#include "base/crypto/Ed25519.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "install/InstallFolders.h"
+#include "base/InstallFolders.h"
 
-#include "model/DataFolders.h"
-#include "model/FileReplacement.h"
-#include "model/ProgramConstants.h"
+#include "base/DataFolders.h"
+#include "base/FileReplacement.h"
+#include "base/ProgramConstants.h"
 #include "platform/Environment.h"
 #include "platform/KnownFolders.h"
 

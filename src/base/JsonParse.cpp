@@ -1,4 +1,4 @@
-#include "model/JsonParse.h"
+#include "base/JsonParse.h"
 
 namespace dorva
 {

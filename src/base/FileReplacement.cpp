@@ -1,4 +1,4 @@
-#include "model/FileReplacement.h"
+#include "base/FileReplacement.h"
 
 #include "platform/FileMove.h"
 

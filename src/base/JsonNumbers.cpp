@@ -1,4 +1,4 @@
-#include "model/JsonNumbers.h"
+#include "base/JsonNumbers.h"
 
 #include <cmath>
 #include <limits>

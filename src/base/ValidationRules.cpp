@@ -220,6 +220,9 @@ juce::String hostOfUrl (const juce::String& url)
     if (authority.isEmpty() || authority.containsChar ('@'))
         return {};
 
+    const auto isPort = [] (const juce::String& port)
+    { return port.isNotEmpty() && port.length() <= 5 && port.containsOnly ("0123456789"); };
+
     juce::String host;
 
     if (authority.startsWithChar ('['))
@@ -229,14 +232,24 @@ juce::String hostOfUrl (const juce::String& url)
         if (close < 0)
             return {};
 
+        // an address literal, then nothing but the port: "[::1]evil.example" would otherwise
+        // be read as a loopback host by this check and as another host by a browser
+        const auto address = authority.substring (1, close);
+        const auto rest = authority.substring (close + 1);
+
+        if (address.isEmpty() || ! address.containsOnly ("0123456789abcdefABCDEF:."))
+            return {};
+
+        if (rest.isNotEmpty() && ! (rest.startsWithChar (':') && isPort (rest.substring (1))))
+            return {};
+
         host = authority.substring (0, close + 1);
     }
     else if (authority.containsChar (':'))
     {
         const auto colon = authority.lastIndexOfChar (':');
-        const auto port = authority.substring (colon + 1);
 
-        if (port.isEmpty() || port.length() > 5 || ! port.containsOnly ("0123456789"))
+        if (! isPort (authority.substring (colon + 1)))
             return {};
 
         host = authority.substring (0, colon);

@@ -1,4 +1,4 @@
-#include "model/DataFolders.h"
+#include "base/DataFolders.h"
 
 #include "platform/KnownFolders.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Settings.h"
+#include "base/Settings.h"
 
 #include <juce_core/juce_core.h>
 
