@@ -4,6 +4,19 @@ source "$(dirname "$0")/common.sh"
 
 setup_machine
 
+# --windows-bundle [--run]: only the Windows test bundle (build/windows-bundle/orlvane-windows-tests.zip),
+# with --run also run through its runner in a fresh Wine prefix (about 10 minutes)
+if [ "${1:-}" = "--windows-bundle" ]; then
+  bundle=build/windows-bundle/orlvane-windows-tests.zip
+  build_preset windows
+  python3 scripts/windows-bundle.py . build/windows "$bundle"
+  if [ "${2:-}" = "--run" ]; then
+    bash tests/bundle/run-under-wine.sh "$bundle" build/windows-bundle/check build/windows/wine-run.sh
+    exit $?
+  fi
+  exit 0
+fi
+
 start=$SECONDS
 status=0
 for preset in linux linux-asan windows; do

@@ -2,8 +2,8 @@
 // with SIGKILL in the middle of the model's work and started again on the same port with the
 // data it left, as a crashed and restarted server would be.
 
-#include "HostCommand.h"
 #include "RecordingLogger.h"
+#include "ServerControl.h"
 #include "ServerTestSupport.h"
 
 #include "base/DataFolders.h"
@@ -65,14 +65,14 @@ namespace
 
         void killServer()
         {
-            const auto code = runOnHost ({ "bash", ORLVANE_SERVER_CTL, "kill", hostPath (server.state) }, server.state);
+            const auto code = controlServer (server.state, "kill", ORLVANE_SERVER_CTL);
             ASSERT_EQ (code.value_or (-1), 0) << "server-ctl.sh kill";
             killed = true;
         }
 
         void resumeServer()
         {
-            const auto code = runOnHost ({ "bash", ORLVANE_SERVER_CTL, "resume", hostPath (server.state) }, server.state);
+            const auto code = controlServer (server.state, "resume", ORLVANE_SERVER_CTL);
             ASSERT_EQ (code.value_or (-1), 0) << "server-ctl.sh resume: " << server.state.getChildFile ("server.log").loadFileAsString();
             killed = false;
         }

@@ -12,12 +12,45 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#ifdef _WIN32
+    #include <windows.h>
+    #include <io.h>
+    #include <process.h>
+#else
+    #include <unistd.h>
+#endif
 
 namespace orlvane::vendor
 {
 namespace
 {
+#ifdef _WIN32
+    int createNewFile (const std::string& path, mode_t)
+    {
+        return ::_open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    }
+
+    bool flushFile (int fd) { return ::_commit (fd) == 0; }
+
+    // a move without MOVEFILE_REPLACE_EXISTING fails when the target exists, as link() does
+    bool placeNewFile (const std::string& temp, const std::string& path)
+    {
+        if (::MoveFileExA (temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+            return true;
+
+        errno = ::GetLastError() == ERROR_ALREADY_EXISTS ? EEXIST : EACCES;
+        return false;
+    }
+#else
+    int createNewFile (const std::string& path, mode_t mode)
+    {
+        return ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    }
+    bool flushFile (int fd) { return ::fsync (fd) == 0; }
+    bool placeNewFile (const std::string& temp, const std::string& path) { return ::link (temp.c_str(), path.c_str()) == 0; }
+#endif
+
     std::string lowerCase (std::string text)
     {
         for (auto& c : text)
@@ -77,7 +110,7 @@ namespace
     std::string writeNewPrivateFile (const std::string& path, const std::string& content, mode_t mode)
     {
         const auto temp = path + ".tmp" + std::to_string ((long) getpid());
-        const int fd = ::open (temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const int fd = createNewFile (temp, mode);
 
         if (fd < 0)
             return "cannot create " + temp + ": " + std::strerror (errno);
@@ -96,7 +129,7 @@ namespace
             written += n > 0 ? (std::size_t) n : 0;
         }
 
-        ok = ::fsync (fd) == 0 && ok;
+        ok = flushFile (fd) && ok;
         ok = ::close (fd) == 0 && ok;
 
         if (! ok)
@@ -106,7 +139,7 @@ namespace
         }
 
         // link fails when the target exists, so an existing key is never replaced
-        if (::link (temp.c_str(), path.c_str()) != 0)
+        if (! placeNewFile (temp, path))
         {
             const auto why = std::string (std::strerror (errno));
             ::unlink (temp.c_str());

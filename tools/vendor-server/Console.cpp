@@ -84,7 +84,11 @@ std::string isoTime (long long unixSeconds)
 {
     const auto t = (std::time_t) unixSeconds;
     std::tm parts {};
+#ifdef _WIN32
+    gmtime_s (&parts, &t);
+#else
     gmtime_r (&t, &parts);
+#endif
     char text[32];
     std::strftime (text, sizeof (text), "%Y-%m-%dT%H:%M:%SZ", &parts);
     return text;

@@ -6,12 +6,50 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#ifdef _WIN32
+    #include <windows.h>
+    #include <direct.h>
+    #include <io.h>
+#else
+    #include <unistd.h>
+#endif
 
 namespace orlvane::vendor
 {
 namespace
 {
+#ifdef _WIN32
+    // binary, and not inherited by the installers' or tests' child processes
+    constexpr int createFlags = O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_NOINHERIT;
+    constexpr int appendFlags = O_WRONLY | O_CREAT | O_APPEND | O_BINARY | O_NOINHERIT;
+
+    int openFile (const std::string& path, int flags, mode_t) { return ::_open (path.c_str(), flags, _S_IREAD | _S_IWRITE); }
+    bool flushFile (int fd) { return ::_commit (fd) == 0; }
+    int makeFolder (const std::string& path, mode_t) { return ::_mkdir (path.c_str()); }
+
+    // rename() of the C runtime refuses an existing target
+    bool replaceFile (const std::string& from, const std::string& to)
+    {
+        if (::MoveFileExA (from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+
+        errno = EACCES;
+        return false;
+    }
+
+    bool isPathRoot (const std::string& path) { return path.size() <= 3 && path.size() >= 2 && path[1] == ':'; }
+#else
+    constexpr int createFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    constexpr int appendFlags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+
+    int openFile (const std::string& path, int flags, mode_t mode) { return ::open (path.c_str(), flags, mode); }
+    bool flushFile (int fd) { return ::fsync (fd) == 0; }
+    int makeFolder (const std::string& path, mode_t mode) { return ::mkdir (path.c_str(), mode); }
+    bool replaceFile (const std::string& from, const std::string& to) { return ::rename (from.c_str(), to.c_str()) == 0; }
+    bool isPathRoot (const std::string&) { return false; }
+#endif
+
     bool writeAll (int fd, const std::string& content)
     {
         std::size_t written = 0;
@@ -63,16 +101,16 @@ std::optional<std::string> readWholeFile (const std::string& path)
 std::string writeFileAtomically (const std::string& path, const std::string& content, mode_t mode)
 {
     const auto temp = path + ".tmp";
-    const int fd = ::open (temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    const int fd = openFile (temp, createFlags, mode);
 
     if (fd < 0)
         return "cannot create " + temp + ": " + std::strerror (errno);
 
     bool ok = writeAll (fd, content);
-    ok = ::fsync (fd) == 0 && ok;
+    ok = flushFile (fd) && ok;
     ok = ::close (fd) == 0 && ok;
 
-    if (! ok || ::rename (temp.c_str(), path.c_str()) != 0)
+    if (! ok || ! replaceFile (temp, path))
     {
         const auto why = std::string (std::strerror (errno));
         ::unlink (temp.c_str());
@@ -90,7 +128,7 @@ std::string copyFileAtomically (const std::string& from, const std::string& to, 
         return "cannot read " + from;
 
     const auto temp = to + ".tmp";
-    const int fd = ::open (temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    const int fd = openFile (temp, createFlags, mode);
 
     if (fd < 0)
         return "cannot create " + temp + ": " + std::strerror (errno);
@@ -101,10 +139,10 @@ std::string copyFileAtomically (const std::string& from, const std::string& to, 
     while (ok && in && ! in.eof())
         ok = readBlock (in, block) && writeAll (fd, block);
 
-    ok = ::fsync (fd) == 0 && ok;
+    ok = flushFile (fd) && ok;
     ok = ::close (fd) == 0 && ok;
 
-    if (! ok || ::rename (temp.c_str(), to.c_str()) != 0)
+    if (! ok || ! replaceFile (temp, to))
     {
         ::unlink (temp.c_str());
         return "cannot copy " + from + " to " + to;
@@ -141,7 +179,7 @@ bool sameFileContent (const std::string& a, const std::string& b)
 
 std::string appendToFile (const std::string& path, const std::string& content, mode_t mode)
 {
-    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+    const int fd = openFile (path, appendFlags, mode);
 
     if (fd < 0)
         return "cannot open " + path + ": " + std::strerror (errno);
@@ -153,16 +191,16 @@ std::string appendToFile (const std::string& path, const std::string& content, m
 
 std::string makeFolders (const std::string& path, mode_t mode)
 {
-    if (path.empty() || isFolder (path))
+    if (path.empty() || isPathRoot (path) || isFolder (path))
         return {};
 
-    const auto slash = path.find_last_of ('/');
+    const auto slash = path.find_last_of ("/\\");
 
     if (slash != std::string::npos && slash > 0)
         if (auto error = makeFolders (path.substr (0, slash), mode); ! error.empty())
             return error;
 
-    if (::mkdir (path.c_str(), mode) != 0 && errno != EEXIST)
+    if (makeFolder (path, mode) != 0 && errno != EEXIST)
         return "cannot make the folder " + path + ": " + std::strerror (errno);
 
     return {};

@@ -132,7 +132,11 @@ std::string Mailer::sendSmtp (const std::string& email, const Message& message)
     char date[64];
     const auto t = (std::time_t) unixNow();
     std::tm parts {};
+#ifdef _WIN32
+    gmtime_s (&parts, &t);
+#else
     gmtime_r (&t, &parts);
+#endif
     std::strftime (date, sizeof (date), "%a, %d %b %Y %H:%M:%S +0000", &parts);
 
     Upload upload;

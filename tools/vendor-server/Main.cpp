@@ -12,8 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
-#include <pthread.h>
 #include <thread>
+
+#ifdef _WIN32
+    #include <windows.h>
+#else
+    #include <pthread.h>
+#endif
 
 #ifndef ORLVANE_DEFAULT_RELEASE_KEY
     #define ORLVANE_DEFAULT_RELEASE_KEY "release-1.pem"
@@ -26,12 +31,65 @@ using namespace orlvane::vendor;
 
 namespace
 {
+#ifdef _WIN32
+// Windows has no signals to wait for. Ctrl+C, Ctrl+Break and the console's closing reach a
+// handler; a program without a console to share (a test, the Windows test runner) sets the
+// event "Local\orlvane-vendor-server-stop-PID" instead. Either ends the process cleanly.
+HANDLE stopEvent = nullptr;
+DWORD consoleEvent = (DWORD) -1;
+
+BOOL WINAPI onConsoleEvent (DWORD event)
+{
+    consoleEvent = event;
+    ::SetEvent (stopEvent);
+    // the process must live on until main has stopped the server
+    if (event == CTRL_CLOSE_EVENT)
+        ::Sleep (5000);
+    return TRUE;
+}
+
+void prepareStopSignals()
+{
+    const auto name = "Local\\orlvane-vendor-server-stop-" + std::to_string (::GetCurrentProcessId());
+    stopEvent = ::CreateEventA (nullptr, TRUE, FALSE, name.c_str());
+    ::SetConsoleCtrlHandler (onConsoleEvent, TRUE);
+}
+
+std::string waitForStopSignal()
+{
+    ::WaitForSingleObject (stopEvent, INFINITE);
+    return consoleEvent == (DWORD) -1 ? std::string ("stop event") : "console event " + std::to_string (consoleEvent);
+}
+#else
+sigset_t stopSignals;
+
+// signals are taken by one thread with sigwait; every other thread inherits the blocked mask
+void prepareStopSignals()
+{
+    std::signal (SIGPIPE, SIG_IGN);
+    sigemptyset (&stopSignals);
+    sigaddset (&stopSignals, SIGINT);
+    sigaddset (&stopSignals, SIGTERM);
+    sigaddset (&stopSignals, SIGHUP);
+    pthread_sigmask (SIG_BLOCK, &stopSignals, nullptr);
+}
+
+std::string waitForStopSignal()
+{
+    int received = 0;
+    sigwait (&stopSignals, &received);
+    return "signal " + std::to_string (received);
+}
+#endif
+
 const char* usageText =
     "usage: vendor-server --data FOLDER [options]\n"
     "\n"
     "  --data FOLDER          the server's state: catalog.json, accounts.json, files/, pictures/,\n"
     "                         keys/, outbox.log, state.json\n"
     "  --demo                 fill FOLDER with the demo catalogue first when it has no catalog.json\n"
+    "  --release-key FILE     with --demo: the private key that signs its releases\n"
+    "                         (default " ORLVANE_DEFAULT_RELEASE_KEY ")\n"
     "  --installers FILE      serve the windows build's sample installers, listed in FILE\n"
     "                         (build/windows/tools/sample-installer/installers.json): each is copied\n"
     "                         into FOLDER/files and the newest ordinary version of a product becomes\n"
@@ -110,6 +168,7 @@ int main (int argc, char** argv)
     options.certificateFile = ORLVANE_DEV_CERT_DIR "/server.pem";
     options.privateKeyFile = ORLVANE_DEV_CERT_DIR "/server.key";
     bool demo = false;
+    std::string releaseKey = ORLVANE_DEFAULT_RELEASE_KEY;
     std::string passwordFile;
     int limitEntries = (int) options.limits.maxEntries;
     const std::pair<const char*, int*> limitOptions[] = {
@@ -149,6 +208,9 @@ int main (int argc, char** argv)
         }
         else if (a == "--demo")
             demo = true;
+        else if (a == "--release-key" && value (releaseKey))
+        {
+        }
         else if (a == "--test-mode")
             options.testMode = true;
         else if (a == "--test-products")
@@ -245,7 +307,7 @@ int main (int argc, char** argv)
 
     if (demo)
     {
-        if (const auto error = makeDemoData (options.dataFolder, ORLVANE_DEFAULT_RELEASE_KEY); ! error.empty())
+        if (const auto error = makeDemoData (options.dataFolder, releaseKey); ! error.empty())
         {
             std::fprintf (stderr, "vendor-server: %s\n", error.c_str());
             return 1;
@@ -257,14 +319,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    // signals are taken by one thread with sigwait; every other thread inherits the blocked mask
-    std::signal (SIGPIPE, SIG_IGN);
-    sigset_t signals;
-    sigemptyset (&signals);
-    sigaddset (&signals, SIGINT);
-    sigaddset (&signals, SIGTERM);
-    sigaddset (&signals, SIGHUP);
-    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+    prepareStopSignals();
 
     VendorServer server (options);
 
@@ -287,9 +342,7 @@ int main (int argc, char** argv)
                              server.run();
                              served.set_value(); });
 
-    int received = 0;
-    sigwait (&signals, &received);
-    consoleLine ("stopping (signal " + std::to_string (received) + ")");
+    consoleLine ("stopping (" + waitForStopSignal() + ")");
     server.stop();
 
     // the accept loop ends at once, but a worker holds an idle keep-alive connection until its

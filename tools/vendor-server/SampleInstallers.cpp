@@ -6,6 +6,7 @@
 #include "Validators.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -15,6 +16,16 @@ namespace orlvane::vendor
 {
 namespace
 {
+    /** A path from the root: /x, or on Windows also C:\x or C:/x. */
+    bool isFullPath (const std::string& path)
+    {
+#ifdef _WIN32
+        if (path.size() > 2 && std::isalpha ((unsigned char) path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
+            return true;
+#endif
+        return ! path.empty() && path.front() == '/';
+    }
+
     bool endsWithExe (const std::string& name)
     {
         if (name.size() <= 4)
@@ -276,7 +287,7 @@ std::string SampleInstallers::read (const std::string& path, SampleInstallers& r
         if (! isServableFileName (e.fileName) || (e.platform == "windows" && ! endsWithExe (e.fileName)))
             return where + ": \"file_name\" must be a plain installer name (letters, digits, blanks and ._-()+, ending in .exe)";
 
-        if (e.file.empty() || e.file.front() != '/')
+        if (! isFullPath (e.file))
             return where + ": \"file\" must be the full path of the installer";
 
         struct stat info

@@ -5,12 +5,21 @@
 #include "SampleInstallers.h"
 #include "Validators.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/ssl.h>
-#include <sys/socket.h>
+
+#ifdef _WIN32
+    #include <winsock2.h>
+    #include <ws2tcpip.h>
+    #ifndef SHUT_RDWR
+        #define SHUT_RDWR SD_BOTH
+    #endif
+#else
+    #include <arpa/inet.h>
+    #include <netinet/in.h>
+    #include <netinet/tcp.h>
+    #include <sys/socket.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -413,11 +422,17 @@ std::string VendorServer::start()
         server->set_payload_max_length (1 << 20);
         // small answers go out at once instead of waiting for the client's delayed ACK (40 ms a
         // request); accepted sockets inherit the option from the listening one
-        server->set_socket_options ([] (int sock)
+        server->set_socket_options ([] (socket_t sock)
                                     {
                                         int yes = 1;
-                                        ::setsockopt (sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
-                                        ::setsockopt (sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof (yes)); });
+                                        const auto* option = reinterpret_cast<const char*> (&yes);
+#ifdef _WIN32
+                                        // SO_REUSEADDR on Windows would let another program take the port over
+                                        ::setsockopt (sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, option, sizeof (yes));
+#else
+                                        ::setsockopt (sock, SOL_SOCKET, SO_REUSEADDR, option, sizeof (yes));
+#endif
+                                        ::setsockopt (sock, IPPROTO_TCP, TCP_NODELAY, option, sizeof (yes)); });
         addRoutes (*server);
 
         bool bound = false;

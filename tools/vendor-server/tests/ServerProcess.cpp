@@ -1,19 +1,30 @@
 #include "ServerProcess.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+
+#ifdef _WIN32
+    #include <windows.h>
+    #include <ws2tcpip.h>
+#else
+    #include <arpa/inet.h>
+    #include <csignal>
+    #include <netinet/in.h>
+    #include <strings.h>
+    #include <sys/wait.h>
+    #include <unistd.h>
+#endif
 
 namespace orlvane::vendor::test
 {
@@ -27,7 +38,98 @@ namespace
         return text.str();
     }
 
-    pid_t spawn (const std::vector<std::string>& arguments, const std::string& logPath)
+#ifdef _WIN32
+    /** One argument as CommandLineToArgvW reads it back. */
+    std::string quoted (const std::string& argument)
+    {
+        if (! argument.empty() && argument.find_first_of (" \t\"") == std::string::npos)
+            return argument;
+
+        std::string text = "\"";
+        std::size_t backslashes = 0;
+
+        for (const char c : argument)
+        {
+            if (c == '\\')
+            {
+                ++backslashes;
+                continue;
+            }
+
+            text.append (c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            text += c;
+        }
+
+        text.append (backslashes * 2, '\\');
+        return text + "\"";
+    }
+
+    /** Starts the server with its output in the log; its ID, and its handle in `handle`. */
+    pid_t spawn (const std::vector<std::string>& arguments, const std::string& logPath, void*& handle)
+    {
+        std::string commandLine = quoted (VENDOR_SERVER_PROGRAM);
+
+        for (const auto& a : arguments)
+            commandLine += " " + quoted (a);
+
+        SECURITY_ATTRIBUTES inherited { sizeof (SECURITY_ATTRIBUTES), nullptr, TRUE };
+        const HANDLE log = ::CreateFileA (logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE input = ::CreateFileA ("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0, nullptr);
+
+        STARTUPINFOA startup {};
+        startup.cb = sizeof (startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        startup.hStdOutput = log;
+        startup.hStdError = log;
+        PROCESS_INFORMATION process {};
+        const bool started = ::CreateProcessA (nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+
+        for (const auto h : { log, input })
+            if (h != INVALID_HANDLE_VALUE)
+                ::CloseHandle (h);
+
+        if (! started)
+            return -1;
+
+        ::CloseHandle (process.hThread);
+        handle = process.hProcess;
+        return (pid_t) process.dwProcessId;
+    }
+
+    /** Waits up to the time for the process to end: its exit code, or nothing. */
+    std::optional<int> waitFor (void* handle, int milliseconds)
+    {
+        DWORD code = 0;
+
+        if (::WaitForSingleObject (handle, (DWORD) milliseconds) != WAIT_OBJECT_0 || ! ::GetExitCodeProcess (handle, &code))
+            return std::nullopt;
+
+        return (int) code;
+    }
+
+    /** Asks the server to end as a console's Ctrl+C would (see its main). */
+    void askToStop (pid_t pid)
+    {
+        const auto name = "Local\\orlvane-vendor-server-stop-" + std::to_string ((unsigned long) pid);
+
+        if (const HANDLE event = ::OpenEventA (EVENT_MODIFY_STATE, FALSE, name.c_str()))
+        {
+            ::SetEvent (event);
+            ::CloseHandle (event);
+        }
+    }
+
+    void forget (void*& handle)
+    {
+        if (handle != nullptr)
+            ::CloseHandle (handle);
+
+        handle = nullptr;
+    }
+#else
+    pid_t spawn (const std::vector<std::string>& arguments, const std::string& logPath, void*&)
     {
         std::vector<std::string> all { VENDOR_SERVER_PROGRAM };
         all.insert (all.end(), arguments.begin(), arguments.end());
@@ -58,6 +160,67 @@ namespace
         return pid;
     }
 
+    std::optional<int> exitCodeOf (pid_t pid, int options)
+    {
+        int status = 0;
+
+        if (::waitpid (pid, &status, options) != pid)
+            return std::nullopt;
+
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+#endif
+
+    /** The exit code once the process has ended, or nothing while it runs (after up to the
+        time given). */
+    std::optional<int> endOf (pid_t pid, void* handle, int milliseconds)
+    {
+#ifdef _WIN32
+        (void) pid;
+        return waitFor (handle, milliseconds);
+#else
+        (void) handle;
+
+        if (milliseconds == 0)
+            return exitCodeOf (pid, WNOHANG);
+
+        for (int waited = 0; waited < milliseconds; waited += 10)
+        {
+            if (auto code = exitCodeOf (pid, WNOHANG))
+                return code;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+
+        return exitCodeOf (pid, WNOHANG);
+#endif
+    }
+
+    /** Asks the process to end and waits for it: its exit code (-1 when it was killed). */
+    int stopProcess (pid_t pid, void*& handle, bool kill)
+    {
+#ifdef _WIN32
+        if (! kill)
+            askToStop (pid);
+
+        auto code = kill ? std::nullopt : waitFor (handle, 60000);
+
+        if (! code)
+        {
+            ::TerminateProcess (handle, 1);
+            ::WaitForSingleObject (handle, INFINITE);
+        }
+
+        forget (handle);
+        return code ? *code : -1;
+#else
+        (void) handle;
+        ::kill (pid, kill ? SIGKILL : SIGTERM);
+        const auto code = exitCodeOf (pid, 0);
+        return kill ? -1 : code.value_or (-1);
+#endif
+    }
+
     Answer answerOf (const httplib::Result& result)
     {
         Answer answer;
@@ -75,10 +238,23 @@ namespace
 
 TemporaryFolder::TemporaryFolder()
 {
+#ifdef _WIN32
+    std::random_device random;
+
+    for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt)
+    {
+        const auto path = std::filesystem::temp_directory_path() / ("vendor-server-test-" + std::to_string (random()));
+        std::error_code error;
+
+        if (std::filesystem::create_directory (path, error))
+            folder = path.string();
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "vendor-server-test-XXXXXX").string();
 
     if (::mkdtemp (pattern.data()) != nullptr)
         folder = pattern;
+#endif
 }
 
 TemporaryFolder::~TemporaryFolder()
@@ -97,7 +273,8 @@ std::string Answer::error() const
 std::string Answer::header (const std::string& name) const
 {
     for (const auto& [key, value] : headers)
-        if (strcasecmp (key.c_str(), name.c_str()) == 0)
+        if (name.size() == key.size() && std::equal (key.begin(), key.end(), name.begin(), [] (char a, char b)
+                                                     { return std::tolower ((unsigned char) a) == std::tolower ((unsigned char) b); }))
             return value;
 
     return {};
@@ -116,7 +293,7 @@ bool ServerProcess::start (const std::string& dataFolder, const std::vector<std:
 
     std::vector<std::string> all { "--data", dataFolder, "--port", "0", "--ready-file", readyFile, "--quiet" };
     all.insert (all.end(), arguments.begin(), arguments.end());
-    pid = spawn (all, logPath);
+    pid = spawn (all, logPath, handle);
 
     if (pid < 0)
         return false;
@@ -132,10 +309,11 @@ bool ServerProcess::start (const std::string& dataFolder, const std::vector<std:
             return listeningPort > 0;
         }
 
-        int status = 0;
-
-        if (::waitpid (pid, &status, WNOHANG) == pid)
+        if (endOf (pid, handle, 0))
         {
+#ifdef _WIN32
+            forget (handle);
+#endif
             pid = -1;
             return false;
         }
@@ -151,11 +329,9 @@ int ServerProcess::stop()
     if (pid < 0)
         return -1;
 
-    ::kill (pid, SIGTERM);
-    int status = 0;
-    ::waitpid (pid, &status, 0);
+    const auto code = stopProcess (pid, handle, false);
     pid = -1;
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    return code;
 }
 
 std::string ServerProcess::output() const
@@ -221,7 +397,7 @@ Answer ServerProcess::post (const std::string& path, const Json& body, const std
 Answer ServerProcess::postFrom (const std::string& sourceAddress, const std::string& path, const Json& body) const
 {
     auto c = client ("127.0.0.1");
-    c->set_socket_options ([sourceAddress] (int sock)
+    c->set_socket_options ([sourceAddress] (socket_t sock)
                            {
                                sockaddr_in source {};
                                source.sin_family = AF_INET;
@@ -254,23 +430,32 @@ int ServerProcess::runToEnd (const std::vector<std::string>& arguments, std::str
 {
     TemporaryFolder folder;
     const auto log = folder.path() + "/output";
-    const pid_t child = spawn (arguments, log);
-    int status = 0;
+    void* handle = nullptr;
+    const pid_t child = spawn (arguments, log, handle);
+
+    if (child < 0)
+        return -1;
 
     // a server that starts when it should have refused to would otherwise hold the test forever
-    for (int i = 0; i < 1200 && ::waitpid (child, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    const auto code = endOf (child, handle, 60000);
 
-    if (::waitpid (child, &status, WNOHANG) == 0)
+    if (! code)
     {
-        ::kill (child, SIGKILL);
-        ::waitpid (child, &status, 0);
+        stopProcess (child, handle, true);
         output = readFile (log) + "\n(still running after 60 s: killed)";
         return -1;
     }
 
+#ifdef _WIN32
+    forget (handle);
+#endif
     output = readFile (log);
-    return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    return *code;
+}
+
+std::string caCertificatePath()
+{
+    return ORLVANE_DEV_CA_PEM;
 }
 
 std::vector<Json> outbox (const std::string& dataFolder)

@@ -81,11 +81,15 @@ private:
     Answer remembered (const std::string& path, const std::string& body, Answer answer) const;
 
     pid_t pid = -1;
+    void* handle = nullptr; // the process's handle on Windows
     int listeningPort = 0;
     std::string logPath;
     mutable std::mutex machinesLock;
     mutable std::map<std::string, std::string> machines; // of the tokens granted, by token
 };
+
+/** The development CA's certificate (PEM) the test clients trust. */
+std::string caCertificatePath();
 
 /** The outbox lines of the data folder, oldest first. */
 std::vector<Json> outbox (const std::string& dataFolder);

@@ -4,17 +4,35 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#ifdef _WIN32
+    #include <winsock2.h>
+    #include <ws2tcpip.h>
+#else
+    #include <arpa/inet.h>
+    #include <netinet/in.h>
+    #include <sys/socket.h>
+    #include <unistd.h>
+#endif
 
 using namespace orlvane::vendor::test;
 
 namespace
 {
+#ifdef _WIN32
+void closeSocket (socket_t s)
+{
+    ::closesocket (s);
+}
+#else
+void closeSocket (socket_t s)
+{
+    ::close (s);
+}
+#endif
+
 struct Handshake
 {
     bool done = false;
@@ -47,7 +65,7 @@ Handshake handshake (int port, const Offer& offer)
     }
 
     SSL_CTX_set_verify (context.get(), SSL_VERIFY_PEER, nullptr);
-    const int sock = ::socket (AF_INET, SOCK_STREAM, 0);
+    const socket_t sock = ::socket (AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons ((std::uint16_t) port);
@@ -55,13 +73,13 @@ Handshake handshake (int port, const Offer& offer)
 
     if (::connect (sock, (const sockaddr*) &address, sizeof (address)) != 0)
     {
-        ::close (sock);
+        closeSocket (sock);
         ADD_FAILURE() << "no connection";
         return result;
     }
 
     std::unique_ptr<SSL, decltype (&SSL_free)> ssl (SSL_new (context.get()), SSL_free);
-    SSL_set_fd (ssl.get(), sock);
+    SSL_set_fd (ssl.get(), (int) sock);
     SSL_set_tlsext_host_name (ssl.get(), "localhost");
     SSL_set1_host (ssl.get(), "localhost");
     result.done = SSL_connect (ssl.get()) == 1;
@@ -76,7 +94,7 @@ Handshake handshake (int port, const Offer& offer)
 
     ERR_clear_error();
     ssl.reset();
-    ::close (sock);
+    closeSocket (sock);
     return result;
 }
 } // namespace

@@ -8,17 +8,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
 #include <set>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
+
+#ifdef _WIN32
+    #include <winsock2.h>
+    #include <ws2tcpip.h>
+#else
+    #include <arpa/inet.h>
+    #include <netinet/in.h>
+    #include <sys/socket.h>
+    #include <unistd.h>
+#endif
 
 using namespace orlvane::vendor;
 using namespace orlvane::vendor::test;
@@ -1051,6 +1057,10 @@ TEST (VendorServerProgram, BadDataFoldersAreReportedAndKept)
     EXPECT_EQ (ServerProcess::runToEnd ({ "--data", data, "--port", "70000" }, output), 2);
     EXPECT_EQ (ServerProcess::runToEnd ({ "--data", data, "--origin", "http://localhost" }, output), 2);
     EXPECT_EQ (ServerProcess::runToEnd ({ "--data", data, "--bogus" }, output), 2);
+    // the demo's releases are signed with the key named, and a missing one stops the start
+    EXPECT_EQ (ServerProcess::runToEnd ({ "--data", data, "--demo", "--port", "0", "--release-key", folder.path() + "/missing-key.pem" }, output), 1);
+    EXPECT_NE (output.find ("missing-key.pem"), std::string::npos) << output;
+    EXPECT_FALSE (std::filesystem::exists (data + "/catalog.json")) << "nothing made without the key";
 
     // make the demo folder once, then break it in several ways
     {
@@ -1111,6 +1121,12 @@ TEST (VendorServerProgram, CertificateServesLocalhostAndTheLoopbackAddress)
     // a client that does not know the development CA refuses the server
     httplib::SSLClient stranger ("localhost", server.port());
     stranger.enable_server_certificate_verification (true); // the system's roots only
+#ifdef _WIN32
+    // Windows' system roots are the user's Root store, which trusts the development CA while the
+    // Windows tests run: only the server's own certificate instead, which is no CA
+    const auto serverCertificate = std::filesystem::path (caCertificatePath()).replace_filename ("server.pem").string();
+    stranger.set_ca_cert_path (serverCertificate.c_str());
+#endif
     EXPECT_FALSE (stranger.Get ("/account"));
 }
 TEST (VendorServerProgram, PagesCarrySecurityHeadersAndAreNeverCompressed)
@@ -1156,10 +1172,25 @@ TEST_F (VendorServerTest, WhatAClientSendsStaysOnItsConsoleLine)
     ASSERT_EQ (server.post (api + "sign-in", body).status, 200);
 
     const auto output = server.output();
-    EXPECT_NE (output.find ("signed in: demo@example.com on STUDIO\\r\\n2027-01-04T06:00:00Z signed in: staff@example.com on FORGED\\x1b[1A\n"), std::string::npos) << output;
+    EXPECT_NE (output.find ("signed in: demo@example.com on STUDIO\\r\\n2027-01-04T06:00:00Z signed in: staff@example.com on FORGED\\x1b[1A"), std::string::npos) << output;
     EXPECT_EQ (output.find ("\n2027-01-04T06:00:00Z"), std::string::npos) << output;
     EXPECT_EQ (output.find ('\x1b'), std::string::npos) << output;
 }
+
+#ifdef _WIN32
+constexpr int noSignal = 0;
+void closeSocket (socket_t s) { ::closesocket (s); }
+// closing the listener is what ends a blocked accept on Windows
+void endListening (socket_t& s)
+{
+    ::closesocket (s);
+    s = INVALID_SOCKET;
+}
+#else
+constexpr int noSignal = MSG_NOSIGNAL;
+void closeSocket (socket_t s) { ::close (s); }
+void endListening (socket_t& s) { ::shutdown (s, SHUT_RDWR); }
+#endif
 
 /** A relay that accepts one message and keeps the whole conversation. */
 class FakeSmtpRelay
@@ -1168,10 +1199,14 @@ public:
     FakeSmtpRelay()
     {
         listener = ::socket (AF_INET, SOCK_STREAM, 0);
+#ifdef _WIN32
+        int size = sizeof (sockaddr_in);
+#else
+        socklen_t size = sizeof (sockaddr_in);
+#endif
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        socklen_t size = sizeof (address);
 
         if (::bind (listener, (sockaddr*) &address, size) == 0 && ::listen (listener, 1) == 0
             && ::getsockname (listener, (sockaddr*) &address, &size) == 0)
@@ -1184,7 +1219,9 @@ public:
     ~FakeSmtpRelay()
     {
         received();
-        ::close (listener);
+
+        if (listener != INVALID_SOCKET)
+            closeSocket (listener);
     }
 
     /** Everything the client sent; ends the relay. */
@@ -1192,7 +1229,7 @@ public:
     {
         if (worker.joinable())
         {
-            ::shutdown (listener, SHUT_RDWR);
+            endListening (listener);
             worker.join();
         }
 
@@ -1204,13 +1241,13 @@ public:
 private:
     void serve()
     {
-        const int connection = ::accept (listener, nullptr, nullptr);
+        const socket_t connection = ::accept (listener, nullptr, nullptr);
 
-        if (connection < 0)
+        if (connection == INVALID_SOCKET)
             return;
 
         const auto say = [&] (const std::string& line)
-        { (void) ::send (connection, line.data(), line.size(), MSG_NOSIGNAL); };
+        { (void) ::send (connection, line.data(), (int) line.size(), noSignal); };
         say ("220 fake relay\r\n");
         std::string pending;
         bool inData = false;
@@ -1249,7 +1286,7 @@ private:
                 else if (line == "QUIT")
                 {
                     say ("221 bye\r\n");
-                    ::close (connection);
+                    closeSocket (connection);
                     return;
                 }
                 else
@@ -1257,10 +1294,10 @@ private:
             }
         }
 
-        ::close (connection);
+        closeSocket (connection);
     }
 
-    int listener = -1;
+    socket_t listener = INVALID_SOCKET;
     std::string conversation;
     std::thread worker;
 };
