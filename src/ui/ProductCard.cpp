@@ -10,6 +10,8 @@
 #include "ui/ImageCache.h"
 #include "ui/ProductArtwork.h"
 
+#include <algorithm>
+
 namespace dorva::ui
 {
 using orlvane::ui::Palette;
@@ -93,6 +95,47 @@ void ProductCard::setProduct (const Product& p)
     }
 }
 
+std::vector<ProductCard::Badge> ProductCard::badges() const
+{
+    std::vector<Badge> shown;
+
+    if (product.status == "hidden")
+        shown.push_back (Badge::staffOnly);
+
+    if (product.status == "coming-soon")
+        shown.push_back (Badge::comingSoon);
+
+    if (model.findTask (product.code) == nullptr && hasUpdate (product))
+        shown.push_back (Badge::update);
+
+    return shown;
+}
+
+juce::String ProductCard::textOf (Badge badge)
+{
+    switch (badge)
+    {
+        case Badge::staffOnly:
+            return tr ("Staff only");
+        case Badge::comingSoon:
+            return tr ("Coming soon");
+        case Badge::update:
+            break;
+    }
+
+    return tr ("Update");
+}
+
+juce::StringArray ProductCard::getBadges() const
+{
+    juce::StringArray texts;
+
+    for (const auto badge : badges())
+        texts.add (textOf (badge));
+
+    return texts;
+}
+
 juce::String ProductCard::drawnLook() const
 {
     bool failure = false;
@@ -147,9 +190,11 @@ void ProductCard::paint (juce::Graphics& g)
     cache.draw (g, artworkKey (product, picture, false), art.getSmallestIntegerContainer(), [&] (juce::Graphics& a)
                 { drawProductArtwork (a, product, picture, art.withZeroOrigin(), 13.0f, false); });
 
-    if (product.status == "hidden")
+    const auto shownBadges = badges();
+
+    if (std::find (shownBadges.begin(), shownBadges.end(), Badge::staffOnly) != shownBadges.end())
     {
-        const auto text = tr ("Staff only");
+        const auto text = textOf (Badge::staffOnly);
         const auto width = orlvane::ui::badgeWidth (text);
         orlvane::ui::drawBadge (g, { art.getRight() - 12.0f - width, art.getY() + 12.0f, width, 22.0f }, text, Palette::warning, false);
     }
@@ -178,20 +223,16 @@ void ProductCard::paint (juce::Graphics& g)
     const auto* task = model.findTask (product.code);
     auto badgeX = tx;
 
-    const auto badge = [&] (const juce::String& text, juce::Colour colour, bool filled)
+    for (const auto badge : shownBadges)
     {
+        if (badge == Badge::staffOnly || badgeRow.getHeight() <= 0.0f)
+            continue;
+
+        const auto text = textOf (badge);
         const auto width = orlvane::ui::badgeWidth (text);
-        orlvane::ui::drawBadge (g, { badgeX, badgeRow.getY(), width, badgeRow.getHeight() }, text, colour, filled);
+        const auto isUpdate = badge == Badge::update;
+        orlvane::ui::drawBadge (g, { badgeX, badgeRow.getY(), width, badgeRow.getHeight() }, text, isUpdate ? Palette::accent : Palette::textTertiary, isUpdate);
         badgeX += width + 6.0f;
-    };
-
-    if (badgeRow.getHeight() > 0.0f)
-    {
-        if (product.status == "coming-soon")
-            badge (tr ("Coming soon"), Palette::textTertiary, false);
-
-        if (task == nullptr && hasUpdate (product))
-            badge (tr ("Update"), Palette::accent, true);
     }
 
     y = badgeTop + 30.0f;

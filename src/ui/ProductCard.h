@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace dorva::ui
 {
@@ -26,6 +27,10 @@ public:
     orlvane::ui::DorvaButton& getPrimaryButton() noexcept { return primary; }
     orlvane::ui::DorvaButton& getSecondaryButton() noexcept { return secondary; }
     bool isHovered() const noexcept { return hovered; }
+
+    /** The badges the card draws, in the user's language: "Staff only" over the artwork, then
+        the row under the names ("Coming soon", "Update"). */
+    juce::StringArray getBadges() const;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -47,6 +52,15 @@ private:
         void mouseExit (const juce::MouseEvent& e) override { card.hoverAt (e); }
         ProductCard& card;
     };
+
+    enum class Badge
+    {
+        staffOnly,
+        comingSoon,
+        update
+    };
+    std::vector<Badge> badges() const;
+    static juce::String textOf (Badge badge);
 
     void hoverAt (const juce::MouseEvent& event);
     /** Everything the card draws besides its buttons, as one text. */

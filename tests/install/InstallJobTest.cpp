@@ -71,6 +71,15 @@ namespace
         return a.loadFileAsData (x) && b.loadFileAsData (y) && x == y;
     }
 
+    /** Whether the server has taken its held answer for the endpoint: the request it holds has
+        arrived (and no later one can get it). */
+    bool overrideTaken (const ServerUnderTest& server, const juce::String& endpoint)
+    {
+        Api control (server.apiBase());
+        const auto state = control.get ("test/state");
+        return state.isSuccess() && ! state.json["overrides"].hasProperty (juce::Identifier (endpoint));
+    }
+
     using test::RecordingLogger;
 
     const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed", "test-single-setup", "test-slow-uninstall", "test-stuck-uninstall" };
@@ -638,6 +647,9 @@ TEST_F (InstallJobs, CancellingTheLastDownloadLetsTheWaitingProductGoIntoAJob)
         model->install (cancelled);
         ASSERT_TRUE (runUntil ([&]
                                { const auto* t = model->findTask (cancelled); return t != nullptr && t->state == c.cancelledIn; }));
+        ASSERT_TRUE (runUntil ([&]
+                               { return overrideTaken (server, c.cancelledIn == TaskState::preparing ? juce::String ("download") : "files/" + product (cancelled).release->fileName); }))
+            << "the held answer is the cancelled product's";
         model->install (waiting);
         ASSERT_TRUE (runUntil ([&]
                                { const auto* t = model->findTask (waiting); return t != nullptr && t->state == TaskState::waiting; }));

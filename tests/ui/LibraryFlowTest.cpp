@@ -6,7 +6,9 @@
 #include "LibraryScreen.h"
 #include "SampleInstalls.h"
 #include "ServerTestSupport.h"
+#include "TestSystem.h"
 
+#include "base/DataFolders.h"
 #include "install/ElevatedJob.h"
 #include "install/InstalledProducts.h"
 
@@ -30,6 +32,15 @@ namespace
     bool hasMachineReceipt (const juce::String& code)
     {
         return platform::readRegistryString (platform::RegistryHive::localMachine, juce::String (receiptsKey) + "\\" + code, "receipt", maxReceiptBytes).has_value();
+    }
+
+    /** Whether the server has taken its held answer for the endpoint: the request it holds has
+        arrived (and no later one can get it). */
+    bool overrideTaken (const ServerUnderTest& server, const juce::String& endpoint)
+    {
+        Api control (server.apiBase());
+        const auto state = control.get ("test/state");
+        return state.isSuccess() && ! state.json["overrides"].hasProperty (juce::Identifier (endpoint));
     }
 
     class LibraryFlows : public ::testing::Test
@@ -84,14 +95,64 @@ namespace
         {
             Dorva::Options o;
             o.apiBaseAddress = server.apiBase();
-            // the real runner, held back while a test looks at the installing state
+            o.openInBrowser = [this] (const juce::String& address)
+            {
+                pagesOpened.add (address);
+                return true;
+            };
+            // the real runner, held back while a test looks at the installing state, unless a
+            // test gives the job's answer itself
             o.runJob = [this] (const std::vector<JobItem>& items, const JobProgress& progress)
             {
+                StandIn answer;
+                {
+                    const juce::ScopedLock guard (jobsLock);
+                    jobs.push_back (items);
+                    answer = standIn;
+                }
+
                 ++jobsStarted;
                 runnerMayStart.wait (120000);
-                return runJob (items, progress, runnerProgram);
+                return answer != nullptr ? answer (items) : runJob (items, progress, runnerProgram);
             };
             return o;
+        }
+
+        using StandIn = std::function<JobResult (const std::vector<JobItem>&)>;
+
+        /** The runner's answer for every later job, instead of running it (empty: run it). */
+        void answerJobsWith (StandIn answer)
+        {
+            const juce::ScopedLock guard (jobsLock);
+            standIn = std::move (answer);
+        }
+
+        /** Every item reported with the same code, as a runner that ran them would. */
+        static StandIn everyItemEndsWith (int code)
+        {
+            return [code] (const std::vector<JobItem>& items)
+            { return JobResult { true, std::vector<int> (items.size(), code), {} }; };
+        }
+
+        /** The items of the jobs started so far. */
+        std::vector<std::vector<JobItem>> jobsSoFar()
+        {
+            const juce::ScopedLock guard (jobsLock);
+            return jobs;
+        }
+
+        /** Where a product's verified installer is kept in the Downloads folder. */
+        juce::File keptInstaller (const juce::String& code)
+        {
+            return localDataFolder().getChildFile ("Downloads").getChildFile (code + "_" + model->findProduct (code)->release->fileName);
+        }
+
+        bool noPartialFileOf (const juce::String& code)
+        {
+            const auto file = keptInstaller (code);
+            return waitFor ([file]
+                            { return ! file.getSiblingFile (file.getFileName() + ".part").exists(); },
+                            10000);
         }
 
         /** Waits until no job runs and every task has ended (or failed). */
@@ -176,6 +237,10 @@ namespace
         std::unique_ptr<ProductCard> missing;
         juce::WaitableEvent runnerMayStart { true };
         std::atomic<int> jobsStarted { 0 };
+        juce::CriticalSection jobsLock;
+        std::vector<std::vector<JobItem>> jobs;
+        StandIn standIn;
+        juce::StringArray pagesOpened;
         SharedInstallPlaces places;
         juce::StringArray workFoldersBefore;
     };
@@ -431,4 +496,317 @@ TEST_F (LibraryFlows, ARefusedDownloadShowsTryAgainOnTheCardAndInThePanelAndTryA
     EXPECT_FALSE (content.getPrimaryButton().isVisible()) << "installed and up to date";
     EXPECT_TRUE (content.getUninstallButton().isVisible());
 }
+TEST_F (LibraryFlows, CancelOnTheCardOrInThePanelEndsTheDownloadAndTheWaitingProductGoesIntoAJob)
+{
+    const juce::String waiting = "ember-drive", cancelled = "vela-synth";
+    answerJobsWith (everyItemEndsWith (0));
+
+    struct Case
+    {
+        const char* what;
+        bool inPanel;
+        TaskState cancelledIn;
+    };
+
+    const Case cases[] = {
+        { "the card, preparing", false, TaskState::preparing },
+        { "the card, downloading", false, TaskState::downloading },
+        { "the panel, preparing", true, TaskState::preparing },
+        { "the panel, downloading", true, TaskState::downloading },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto jobsBefore = jobsStarted.load();
+
+        // the cancelled product is held where the user cancels it: its answer, or its file
+        if (c.cancelledIn == TaskState::preparing)
+            server.overrideAnswer ("download", object ({ { "answer", "slow" }, { "ms", 8000 } }));
+        else
+            server.overrideAnswer ("files/" + model->findProduct (cancelled)->release->fileName, object ({ { "answer", "trickle" }, { "ms", 800 } }));
+
+        BenchWindow::get().click (card (cancelled).getPrimaryButton());
+        ASSERT_TRUE (waitForState (cancelled, c.cancelledIn));
+        ASSERT_TRUE (waitFor ([&]
+                              { return overrideTaken (server, c.cancelledIn == TaskState::preparing ? juce::String ("download") : "files/" + model->findProduct (cancelled)->release->fileName); }))
+            << "the held answer is the cancelled product's";
+        BenchWindow::get().click (card (waiting).getPrimaryButton());
+        ASSERT_TRUE (waitForState (waiting, TaskState::waiting));
+        settle (300);
+        ASSERT_EQ (jobsStarted.load(), jobsBefore) << "the job waits for the other download";
+
+        if (c.inPanel)
+        {
+            ASSERT_NO_FATAL_FAILURE (openPanel (cancelled));
+            auto& cancel = screen->panel.getContent().getSecondaryButton();
+            ASSERT_TRUE (cancel.isVisible());
+            ASSERT_EQ (cancel.getButtonText(), "Cancel");
+            BenchWindow::get().click (cancel);
+        }
+        else
+        {
+            auto& cancel = card (cancelled).getSecondaryButton();
+            ASSERT_TRUE (cancel.isVisible());
+            ASSERT_EQ (cancel.getButtonText(), "Cancel");
+            BenchWindow::get().click (cancel);
+        }
+
+        EXPECT_EQ (model->findTask (cancelled), nullptr) << "the task goes";
+        EXPECT_TRUE (waitFor ([&]
+                              { return jobsStarted.load() == jobsBefore + 1; },
+                              10000))
+            << "the waiting product's job starts with nothing more done";
+        ASSERT_TRUE (allDone());
+        ASSERT_FALSE (jobsSoFar().empty());
+        ASSERT_EQ (jobsSoFar().back().size(), 1u);
+        EXPECT_EQ (jobsSoFar().back()[0].product, waiting);
+        EXPECT_EQ (model->findTask (waiting), nullptr);
+        EXPECT_TRUE (noPartialFileOf (cancelled));
+        settle();
+
+        if (c.inPanel)
+        {
+            EXPECT_EQ (screen->panel.getContent().getPrimaryButton().getButtonText(), "Install");
+            ASSERT_NO_FATAL_FAILURE (closePanel());
+        }
+
+        EXPECT_EQ (card (cancelled).getPrimaryButton().getButtonText(), "Install");
+        server.clearOverrides();
+        // the stand-in installed nothing: the next round starts from the same cards
+        keptInstaller (waiting).deleteFile();
+    }
+}
+
+TEST_F (LibraryFlows, CancelOnAWaitingProductKeepsItsInstallerAndNoJobTakesIt)
+{
+    const juce::String waiting = "ember-drive", downloading = "vela-synth";
+    answerJobsWith (everyItemEndsWith (0));
+
+    /** Clicks the product's Cancel on its card, or in its panel (left open). */
+    const auto cancelIn = [&] (bool inPanel, const juce::String& code)
+    {
+        if (inPanel)
+            ASSERT_NO_FATAL_FAILURE (openPanel (code));
+
+        auto& cancel = inPanel ? screen->panel.getContent().getSecondaryButton() : card (code).getSecondaryButton();
+        ASSERT_TRUE (cancel.isVisible());
+        ASSERT_EQ (cancel.getButtonText(), "Cancel");
+        BenchWindow::get().click (cancel);
+    };
+
+    for (const auto waitingInPanel : { false, true })
+    {
+        SCOPED_TRACE (waitingInPanel ? "the waiting one in the panel" : "the waiting one on its card");
+        server.overrideAnswer ("files/" + model->findProduct (downloading)->release->fileName, object ({ { "answer", "trickle" }, { "ms", 800 } }));
+
+        BenchWindow::get().click (card (downloading).getPrimaryButton());
+        ASSERT_TRUE (waitForState (downloading, TaskState::downloading));
+        BenchWindow::get().click (card (waiting).getPrimaryButton());
+        ASSERT_TRUE (waitForState (waiting, TaskState::waiting));
+        settle();
+
+        ASSERT_NO_FATAL_FAILURE (cancelIn (waitingInPanel, waiting));
+        EXPECT_EQ (model->findTask (waiting), nullptr);
+        EXPECT_TRUE (keptInstaller (waiting).existsAsFile()) << "the verified installer stays for a later install";
+
+        if (waitingInPanel)
+            ASSERT_NO_FATAL_FAILURE (closePanel());
+
+        // then the download, the other way: nothing is left to install, so no job starts
+        ASSERT_NO_FATAL_FAILURE (cancelIn (! waitingInPanel, downloading));
+        EXPECT_EQ (model->findTask (downloading), nullptr);
+
+        if (! waitingInPanel)
+            ASSERT_NO_FATAL_FAILURE (closePanel());
+
+        settle (500);
+        EXPECT_EQ (jobsStarted.load(), 0);
+        EXPECT_TRUE (noPartialFileOf (downloading));
+        keptInstaller (waiting).deleteFile();
+        server.clearOverrides();
+    }
+}
+
+TEST_F (LibraryFlows, TryAgainAfterAFailedUninstallUninstallsAndNeverDownloads)
+{
+    const juce::String code = "vela-synth";
+    model->install (code);
+    ASSERT_TRUE (allDone());
+    ASSERT_TRUE (hasMachineReceipt (code));
+    ASSERT_FALSE (keptInstaller (code).exists()) << "installers are not kept";
+    settle();
+
+    // the uninstaller fails once
+    answerJobsWith (everyItemEndsWith (1603));
+    ASSERT_NO_FATAL_FAILURE (openPanel (code));
+    auto& content = screen->panel.getContent();
+    BenchWindow::get().click (content.getUninstallButton());
+    ASSERT_TRUE (waitForState (code, TaskState::failed));
+    settle();
+    EXPECT_EQ (model->findTask (code)->message, "The installer stopped with an error (code 1603).");
+    EXPECT_EQ (content.getPrimaryButton().getButtonText(), "Try again");
+    EXPECT_TRUE (content.getUninstallButton().isVisible()) << "still installed";
+    EXPECT_TRUE (screen->saveInBothLanguages ("panel", "uninstall-failed"));
+    ASSERT_NO_FATAL_FAILURE (closePanel());
+
+    // Try again on the card: an uninstall again, through the real runner
+    answerJobsWith (nullptr);
+    const auto jobsBefore = jobsSoFar().size();
+    ASSERT_EQ (card (code).getPrimaryButton().getButtonText(), "Try again");
+    BenchWindow::get().click (card (code).getPrimaryButton());
+    const auto* task = model->findTask (code);
+    ASSERT_NE (task, nullptr);
+    EXPECT_TRUE (task->uninstall);
+    EXPECT_NE (task->state, TaskState::preparing) << "no download is asked for";
+
+    ASSERT_TRUE (waitFor ([&]
+                          { return model->findTask (code) == nullptr; },
+                          60000));
+    EXPECT_FALSE (hasMachineReceipt (code));
+    const auto all = jobsSoFar();
+    ASSERT_EQ (all.size(), jobsBefore + 1);
+    ASSERT_EQ (all.back().size(), 1u);
+    EXPECT_TRUE (all.back()[0].uninstall);
+    EXPECT_FALSE (keptInstaller (code).exists()) << "nothing was downloaded";
+}
+
+TEST_F (LibraryFlows, TheUpdatesPageCountsAndOffersOnlyWhatUpdateAllStartsAndAFailedUpdateOffersUninstall)
+{
+    const juce::String refusal = "Your account does not include this release.";
+    const auto refuseDownloads = [&]
+    { server.overrideAnswer ("download", object ({ { "answer", "status" }, { "status", 403 }, { "error", "not_entitled" }, { "message", refusal } })); };
+
+    // an install that failed for a product that is not installed: on the page with its own
+    // "Try again", but nothing for "Update all"
+    refuseDownloads();
+    BenchWindow::get().click (card ("ember-drive").getPrimaryButton());
+    ASSERT_TRUE (waitForState ("ember-drive", TaskState::failed));
+    screen->showPage (1);
+    auto& updates = screen->updates;
+    EXPECT_NE (screen->cardOf ("ember-drive"), nullptr);
+    EXPECT_EQ (card ("ember-drive").getPrimaryButton().getButtonText(), "Try again");
+    EXPECT_EQ (updates.getReadyUpdateCount(), 0) << "\"Everything is up to date.\"";
+    EXPECT_FALSE (updates.getUpdateAllButton().isVisible()) << "it would start nothing";
+    EXPECT_TRUE (screen->saveInBothLanguages ("updates", "failed-install"));
+
+    // an installed product whose update failed: counted, and "Update all" starts it again
+    screen->showPage (0);
+    ASSERT_NO_FATAL_FAILURE (offer ({ { "aurora-reverb", "2.0.0" } }));
+    model->install ("aurora-reverb");
+    ASSERT_TRUE (allDone());
+    ASSERT_NO_FATAL_FAILURE (offer ({ { "aurora-reverb", "" } }));
+    ASSERT_TRUE (hasUpdate (*model->findProduct ("aurora-reverb")));
+    refuseDownloads();
+    BenchWindow::get().click (card ("aurora-reverb").getPrimaryButton());
+    ASSERT_TRUE (waitForState ("aurora-reverb", TaskState::failed));
+
+    screen->showPage (1);
+    EXPECT_EQ (updates.getReadyUpdateCount(), 1);
+    ASSERT_TRUE (updates.getUpdateAllButton().isVisible());
+
+    ASSERT_NO_FATAL_FAILURE (openPanel ("aurora-reverb"));
+    auto& content = screen->panel.getContent();
+    EXPECT_EQ (content.getPrimaryButton().getButtonText(), "Try again");
+    EXPECT_TRUE (content.getUninstallButton().isVisible()) << "the failed update leaves it installed";
+    EXPECT_TRUE (content.getRowsText().contains ("Now  " + refusal)) << content.getRowsText();
+    EXPECT_TRUE (screen->saveInBothLanguages ("panel", "update-failed"));
+    ASSERT_NO_FATAL_FAILURE (closePanel());
+
+    BenchWindow::get().click (updates.getUpdateAllButton());
+    ASSERT_NE (model->findTask ("aurora-reverb"), nullptr);
+    EXPECT_NE (model->findTask ("aurora-reverb")->state, TaskState::failed) << "started again";
+    EXPECT_EQ (model->findTask ("ember-drive")->state, TaskState::failed) << "a failed install is its own card's";
+    ASSERT_TRUE (allDone());
+    EXPECT_EQ (model->findProduct ("aurora-reverb")->installed->version, model->findProduct ("aurora-reverb")->release->version);
+    EXPECT_EQ (updates.getReadyUpdateCount(), 0);
+}
+
+TEST_F (LibraryFlows, OpenStartsTheAppAndProductPageOpensTheProductsPageFromCardAndPanel)
+{
+    namespace sample = orlvane::sample::testing;
+    const juce::String app = "loom-studio";
+    model->install (app);
+    ASSERT_TRUE (allDone());
+    settle();
+    const auto path = standalonePath (*model->findProduct (app)->installed);
+    ASSERT_TRUE (juce::File (path).existsAsFile());
+
+    const auto startsTheApp = [&] (const std::function<void()>& click)
+    {
+        for (auto id : sample::processesRunning (path.toWideCharPointer()))
+            sample::endProcess (id);
+
+        click();
+        const auto started = waitFor ([&]
+                                      { return ! sample::processesRunning (path.toWideCharPointer()).empty(); },
+                                      10000);
+
+        for (auto id : sample::processesRunning (path.toWideCharPointer()))
+            sample::endProcess (id);
+
+        return started;
+    };
+
+    EXPECT_TRUE (startsTheApp ([&]
+                               {
+                                   ASSERT_EQ (card (app).getPrimaryButton().getButtonText(), "Open");
+                                   BenchWindow::get().click (card (app).getPrimaryButton()); }))
+        << "from the card";
+
+    ASSERT_NO_FATAL_FAILURE (openPanel (app));
+    auto& content = screen->panel.getContent();
+    EXPECT_TRUE (startsTheApp ([&]
+                               {
+                                   ASSERT_EQ (content.getPrimaryButton().getButtonText(), "Open");
+                                   BenchWindow::get().click (content.getPrimaryButton()); }))
+        << "from the panel";
+
+    // the product's page from the panel's link, and a coming-soon card's only button
+    ASSERT_TRUE (content.getProductPageButton().isVisible());
+    BenchWindow::get().click (content.getProductPageButton());
+    ASSERT_EQ (pagesOpened.size(), 1);
+    EXPECT_EQ (pagesOpened[0], model->findProduct (app)->url);
+    ASSERT_NO_FATAL_FAILURE (closePanel());
+
+    const juce::String comingSoon = "meridian-eq";
+    ASSERT_EQ (model->findProduct (comingSoon)->status, "coming-soon");
+    ASSERT_TRUE (model->findProduct (comingSoon)->url.isNotEmpty());
+    auto& pageButton = card (comingSoon).getPrimaryButton();
+    ASSERT_EQ (pageButton.getButtonText(), "Product page");
+    BenchWindow::get().click (pageButton);
+    ASSERT_EQ (pagesOpened.size(), 2);
+    EXPECT_EQ (pagesOpened[1], model->findProduct (comingSoon)->url);
+    EXPECT_EQ (model->findTask (comingSoon), nullptr) << "nothing is installed";
+}
+
+TEST_F (LibraryFlows, TheCardsBadgesFollowTheProduct)
+{
+    const juce::String code = "aurora-reverb";
+    EXPECT_EQ (card ("meridian-eq").getBadges(), juce::StringArray { "Coming soon" });
+    EXPECT_TRUE (card (code).getBadges().isEmpty()) << "not installed";
+
+    ASSERT_NO_FATAL_FAILURE (offer ({ { "aurora-reverb", "2.0.0" } }));
+    model->install (code);
+    ASSERT_TRUE (allDone());
+    settle();
+    EXPECT_TRUE (card (code).getBadges().isEmpty()) << "installed and up to date";
+
+    ASSERT_NO_FATAL_FAILURE (offer ({ { "aurora-reverb", "" } }));
+    EXPECT_EQ (card (code).getBadges(), juce::StringArray { "Update" });
+    screen->library.getViewport().setViewPosition (0, 0);
+    EXPECT_TRUE (screen->saveInBothLanguages ("card", "update-badge"));
+
+    // not while a task of it is under way
+    runnerMayStart.reset();
+    BenchWindow::get().click (card (code).getPrimaryButton());
+    ASSERT_NE (model->findTask (code), nullptr);
+    settle();
+    EXPECT_TRUE (card (code).getBadges().isEmpty());
+    runnerMayStart.signal();
+    ASSERT_TRUE (allDone());
+    settle();
+    EXPECT_TRUE (card (code).getBadges().isEmpty()) << "updated";
+}
+
 } // namespace dorva::ui

@@ -145,6 +145,55 @@ TEST_F (LibraryViews, AChipWithoutProductsIsLeftOutUnlessItIsAllOrTheSelectedOne
     EXPECT_EQ ((int) view.getCards().size(), (int) model->getProducts().size());
 }
 
+TEST_F (LibraryViews, AChipClickScrollsTheGridBackToTheTop)
+{
+    auto& view = screen->library;
+    BenchWindow::get().resize (1240, 560);
+    auto& viewport = view.getViewport();
+    viewport.setViewPosition (0, 100000);
+    settle();
+    ASSERT_GT (viewport.getViewPositionY(), 0) << "the grid is taller than the page";
+
+    paintNow (*screen);
+    BenchWindow::get().clickAt (chipCentre ("plugins"));
+    EXPECT_EQ (view.getFilter(), "plugins");
+    EXPECT_EQ (viewport.getViewPosition(), juce::Point<int> (0, 0));
+
+    // the chip already selected changes nothing, the scroll position included
+    viewport.setViewPosition (0, 100000);
+    settle();
+    const auto scrolled = viewport.getViewPosition();
+    paintNow (*screen);
+    BenchWindow::get().clickAt (chipCentre ("plugins"));
+    EXPECT_EQ (viewport.getViewPosition(), scrolled);
+    BenchWindow::get().resize (1240, 820);
+}
+
+TEST_F (LibraryViews, AStaffOnlyProductCarriesItsBadgeForStaff)
+{
+    BenchWindow::get().clear();
+    screen.reset();
+    model = std::make_unique<Dorva> (options());
+    ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, "staff@example.com"));
+    screen = std::make_unique<LibraryScreen> (*model);
+    BenchWindow::get().show (*screen, 1240, 820);
+
+    const ProductCard* staffOnly = nullptr;
+    for (const auto& card : screen->library.getCards())
+        if (card->getProduct().status == "hidden")
+            staffOnly = card.get();
+
+    ASSERT_NE (staffOnly, nullptr) << "staff see the hidden product";
+    EXPECT_EQ (staffOnly->getBadges(), juce::StringArray { "Staff only" });
+    screen->cardOf (staffOnly->getProduct().code);
+    screen->waitForPictures();
+    EXPECT_TRUE (screen->saveInBothLanguages ("card", "staff-only"));
+
+    for (const auto& card : screen->library.getCards())
+        if (card->getProduct().status == "coming-soon")
+            EXPECT_EQ (card->getBadges(), juce::StringArray { "Coming soon" });
+}
+
 TEST_F (LibraryViews, TheSearchNarrowsTheChipsProductsAndEscapeShowsThemAgain)
 {
     auto& view = screen->library;
