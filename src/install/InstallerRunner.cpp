@@ -8,6 +8,7 @@
 #include "base/ValidationRules.h"
 #include "base/crypto/Sha256.h"
 #include "install/ChildEnvironment.h"
+#include "install/FolderGuard.h"
 #include "install/InstalledProducts.h"
 #include "install/InstallerCommand.h"
 #include "install/JobFile.h"
@@ -17,10 +18,12 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOwner.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/SecuredFolder.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -74,34 +77,63 @@ namespace
         copy.deleteFile();
     }
 
+    /** The highest version each product's machine receipt gave at any point of the job: an
+        uninstall earlier in the same job removes the receipt, and must not lower the floor that
+        a later install of an older version is judged against. */
+    class VersionFloors
+    {
+    public:
+        /** Takes in what the product's machine receipt says now. */
+        void note (const juce::String& product)
+        {
+            const auto version = machineReceiptVersion (product);
+
+            if (version.isEmpty())
+                return;
+
+            auto& floor = floors[product];
+
+            if (floor.isEmpty() || compareVersions (version, floor) > 0)
+                floor = version;
+        }
+
+        juce::String floorOf (const juce::String& product) const
+        {
+            const auto found = floors.find (product);
+            return found != floors.end() ? found->second : juce::String();
+        }
+
+    private:
+        std::map<juce::String, juce::String> floors;
+    };
+
     /** Why a verified copy may still not run, as the end of its job.log line; nullptr when it
         may. */
-    const char* refusalBeforeRunning (const JobItem& item)
+    const char* refusalBeforeRunning (const JobItem& item, const juce::String& versionFloor)
     {
         if (item.selfUpdate)
             return isAcceptableVersion (true, item.version, programVersion, {}) ? nullptr : ": the offered Manager version is not newer than the running one";
 
-        if (! isAcceptableVersion (false, item.version, programVersion, machineReceiptVersion (item.product)))
+        if (! isAcceptableVersion (false, item.version, programVersion, versionFloor))
             return ": the offered version is older than the installed one";
 
-        // judged as late as possible, just before the installer runs: the user can still change
-        // what lies on those paths
-        if (! isAcceptableTargetFolder (item.orlvaneFolder, TargetFolder::vendor))
-            return ": folder refused (orlvane_folder)";
-
-        if (! item.standardVst3 && ! isAcceptableTargetFolder (item.vst3Folder, TargetFolder::vst3))
-            return ": folder refused (vst3_folder)";
-
         return nullptr;
+    }
+
+    const char* folderRefusal (TargetFolder kind)
+    {
+        return kind == TargetFolder::vendor ? ": folder refused (orlvane_folder)" : ": folder refused (vst3_folder)";
     }
 
     class Runner
     {
     public:
-        Runner (const juce::File& work, const juce::File& stageFolder, const platform::Environment& childEnvironment)
+        Runner (const juce::File& work, const juce::File& stageFolder, const platform::Environment& childEnvironment, juce::String userSid, SystemFolders folders)
             : workFolder (work)
             , stage (stageFolder)
             , environment (childEnvironment)
+            , user (std::move (userSid))
+            , system (std::move (folders))
             , log (work.getChildFile (jobLogFileName))
         {
         }
@@ -116,7 +148,10 @@ namespace
                 return -1;
             }
 
-            return parsed.item.uninstall ? uninstall (parsed.item) : install (index, parsed.item);
+            floors.note (parsed.item.product);
+            const auto result = parsed.item.uninstall ? uninstall (parsed.item) : install (index, parsed.item);
+            floors.note (parsed.item.product);
+            return result;
         }
 
         /** Every copy goes, and the stage folder with them; a self-update installer that still
@@ -144,6 +179,23 @@ namespace
                 return -1;
             }
 
+            // the folders where it deletes: those the runner handed to the product's installers,
+            // and the plug-in's folder of the receipt; held while it runs
+            FolderGuard guard (system, true);
+            auto folders = productFoldersOf (item.product);
+
+            if (const auto receipt = machineReceiptOf (item.product); receipt.has_value() && receipt->components["vst3"].isNotEmpty())
+                folders.push_back ({ normalisedFilePath (receipt->components["vst3"]).upToLastOccurrenceOf ("\\", false, false), TargetFolder::vst3 });
+
+            for (const auto& folder : folders)
+            {
+                if (! guard.secure (folder.path, folder.kind))
+                {
+                    log.add (item.product + folderRefusal (folder.kind));
+                    return -1;
+                }
+            }
+
             const auto code = platform::runProcess (uninstallerArguments (uninstaller),
                                                     juce::File (uninstaller).getParentDirectory().getFullPathName(),
                                                     true,
@@ -157,7 +209,7 @@ namespace
             const auto copy = stage.getChildFile (stageCopyName (index));
             copies.add (copy);
 
-            if (! copyInstaller (item.file, item.size, copy.getFullPathName()) || ! copy.existsAsFile())
+            if (! copyInstaller (item.file, item.size, copy.getFullPathName(), user) || ! copy.existsAsFile())
             {
                 log.add (item.product + ": the installer could not be copied");
                 return -1;
@@ -179,7 +231,7 @@ namespace
             if (! checkReleaseSignature (item.product, platformName, item.version, hash, size, item.signature, item.keyId))
                 return refuse (": release signature missing or invalid");
 
-            if (const auto* reason = refusalBeforeRunning (item))
+            if (const auto* reason = refusalBeforeRunning (item, floors.floorOf (item.product)))
                 return refuse (reason);
 
             const auto logPath = workFolder.getChildFile (installerLogName (item.product, index)).getFullPathName();
@@ -200,6 +252,21 @@ namespace
                 return refuse (": installer exit code -1");
             }
 
+            // judged as late as possible, just before the installer runs, and held while it runs:
+            // the user can still change what lies on those paths
+            FolderGuard guard (system, true);
+
+            if (! guard.secure (item.orlvaneFolder, TargetFolder::vendor))
+                return refuse (folderRefusal (TargetFolder::vendor));
+
+            if (! item.standardVst3 && ! guard.secure (item.vst3Folder, TargetFolder::vst3))
+                return refuse (folderRefusal (TargetFolder::vst3));
+
+            recordProductFolder (item.product, item.orlvaneFolder, TargetFolder::vendor);
+
+            if (! item.standardVst3)
+                recordProductFolder (item.product, item.vst3Folder, TargetFolder::vst3);
+
             const auto code = platform::runProcess (command, stage.getFullPathName(), true, &environment);
             log.add (item.product + ": installer exit code " + juce::String (code));
             deleteCopy (copy);
@@ -209,8 +276,14 @@ namespace
         juce::File workFolder, stage;
         /** Every child gets this one, never the runner's own (which the unelevated user made). */
         platform::Environment environment;
+        /** The signed-in user, the job file's owner: installers are copied only when they may
+            read them. */
+        juce::String user;
+        /** The system's folders, with the profile of the job file's owner. */
+        SystemFolders system;
         JobLog log;
         juce::Array<juce::File> copies;
+        VersionFloors floors;
     };
 } // namespace
 
@@ -226,7 +299,7 @@ bool isCanonicalPath (const juce::String& path)
     return final.has_value() && matchesFinalPath (path, *final);
 }
 
-bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const juce::String& destination)
+bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const juce::String& destination, const juce::String& readerSid)
 {
     if (expectedSize <= 0 || ! juce::File::isAbsolutePath (source) || ! juce::File (source).existsAsFile())
         return false;
@@ -236,7 +309,7 @@ bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const 
     if (! attributes.has_value() || attributes->reparsePoint || ! isCanonicalPath (source))
         return false;
 
-    return platform::copyExactFile (source, expectedSize, destination);
+    return platform::copyExactFile (source, expectedSize, destination, readerSid);
 }
 
 std::optional<InstalledProduct> machineReceiptOf (const juce::String& productCode)
@@ -308,16 +381,27 @@ int runInstallers (const juce::String& jobPath, const juce::String& workFolderNa
         return 2;
 
     const auto statusFile = workFolder.getChildFile (statusFileName);
-    Runner runner (workFolder, stage, *environment);
+    // the signed-in user is the job file's owner: only their own profile is theirs to name
+    const auto owner = platform::fileOwnerSid (jobFile.getFullPathName());
+    const auto ownProfile = owner.has_value() ? platform::profileFolderOf (*owner).value_or ("") : juce::String();
+    Runner runner (workFolder, stage, *environment, owner.value_or (""), systemFolders (ownProfile));
     std::vector<int> codes;
+
+    // each replacement is a new file, given the reader's access again
+    const auto statusSddl = statusFileSddl (owner.value_or (""));
+    const auto status = [&] (int current)
+    {
+        writeStatus (statusFile, current, codes, {});
+        platform::applySecurityDescriptor (statusFile.getFullPathName(), statusSddl);
+    };
 
     for (int i = 0; i < items->size(); ++i)
     {
-        writeStatus (statusFile, i, codes, {});
+        status (i);
         codes.push_back (runner.handle (i, items->getReference (i)));
     }
 
-    writeStatus (statusFile, items->size(), codes, {});
+    status (items->size());
     runner.cleanUp();
     return 0;
 }

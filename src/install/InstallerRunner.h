@@ -21,9 +21,11 @@ namespace dorva
 int runInstallers (const juce::String& jobPath, const juce::String& workFolderName);
 
 /** Copies an installer for running: refused when the expected size is not positive, the source
-    is not an existing file that is reached without any link, junction or short name, or its
-    size differs; the destination must not exist. A failed copy leaves no destination. */
-bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const juce::String& destination);
+    is not an existing file that is reached without any link, junction or short name, the
+    signed-in user (readerSid, the job file's owner) may not read it, or its size differs; the
+    destination must not exist. A failed copy leaves no destination. Every refusal is the same
+    false, so a job tells its user nothing about a file that user could not read. */
+bool copyInstaller (const juce::String& source, juce::int64 expectedSize, const juce::String& destination, const juce::String& readerSid);
 
 /** Whether the path is the one the system itself gives for the file or folder, letter case
     aside: a path through a link, a junction or a short 8.3 name is not. */

@@ -2,8 +2,6 @@
 
 #include "base/ValidationRules.h"
 #include "install/InstalledProducts.h"
-#include "install/InstallerRunner.h"
-#include "platform/FileIdentity.h"
 #include "platform/KnownFolders.h"
 
 namespace dorva
@@ -23,20 +21,9 @@ namespace
     {
         return normalised.length() <= 3 && normalised.length() >= 2 && normalised[1] == ':';
     }
-
-    /** "C:\a\b" gives "C:\a", "C:\a" the root "C:\", and the root nothing. */
-    juce::String parentOf (const juce::String& normalised)
-    {
-        const auto separator = normalised.lastIndexOfChar ('\\');
-
-        if (isDriveRoot (normalised) || separator < 0)
-            return {};
-
-        return normalised.substring (0, separator == 2 ? 3 : separator);
-    }
 } // namespace
 
-SystemFolders systemFolders()
+SystemFolders systemFolders (const juce::String& ownProfile)
 {
     using platform::KnownFolder;
 
@@ -49,6 +36,14 @@ SystemFolders systemFolders()
     if (const auto programFiles = platform::knownFolderPath (KnownFolder::programFiles); programFiles.isNotEmpty())
         folders.standardVst3 = programFiles + "\\Common Files\\VST3";
 
+    folders.profilesRoot = platform::knownFolderPath (KnownFolder::userProfiles);
+    folders.closedRoots.add (platform::knownFolderPath (KnownFolder::programData));
+    folders.closedRoots.add (platform::knownFolderPath (KnownFolder::publicProfile));
+
+    if (folders.profilesRoot.isNotEmpty())
+        folders.closedRoots.add (folders.profilesRoot + "\\Default");
+
+    folders.ownProfile = ownProfile;
     return folders;
 }
 
@@ -68,8 +63,16 @@ bool isPermittedTargetFolder (const juce::String& folder, TargetFolder kind, con
     if (system.windows.isEmpty() || ! isPlainAbsolutePath (path) || isDriveRoot (path))
         return false;
 
-    if (isSameOrInside (path, system.windows))
+    if (isSameOrInside (path, system.windows) || isInsideAny (path, system.closedRoots))
         return false;
+
+    if (system.profilesRoot.isNotEmpty() && isSameOrInside (path, system.profilesRoot))
+    {
+        // the own profile, but not its start menu: what lies there runs at the user's next start
+        if (system.ownProfile.isEmpty() || ! liesInsideRoots (path, { system.ownProfile })
+            || isSameOrInside (path, system.ownProfile + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"))
+            return false;
+    }
 
     if (! isInsideAny (path, system.programRoots))
         return true;
@@ -80,25 +83,8 @@ bool isPermittedTargetFolder (const juce::String& folder, TargetFolder kind, con
     return kind == TargetFolder::vst3 && system.standardVst3.isNotEmpty() && isSameOrInside (path, system.standardVst3);
 }
 
-juce::String longestExistingPart (const juce::String& path)
+bool isInSystemProtectedFolder (const juce::String& folder, const SystemFolders& system)
 {
-    // by the path's own text, not juce::File's reading of it: the system's reading is the one
-    // the installer will get
-    for (auto part = normalisedFilePath (path); part.isNotEmpty(); part = parentOf (part))
-        if (platform::fileAttributes (part).has_value())
-            return part;
-
-    return {};
-}
-
-bool isAcceptableTargetFolder (const juce::String& folder, TargetFolder kind)
-{
-    if (! isPermittedTargetFolder (folder, kind, systemFolders()))
-        return false;
-
-    const auto existing = longestExistingPart (folder);
-    const auto attributes = platform::fileAttributes (existing);
-
-    return existing.isNotEmpty() && attributes.has_value() && attributes->directory && isCanonicalPath (existing);
+    return isInsideAny (folder, system.vendorRoots) || (system.standardVst3.isNotEmpty() && isSameOrInside (folder, system.standardVst3));
 }
 } // namespace dorva

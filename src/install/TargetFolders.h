@@ -26,27 +26,32 @@ struct SystemFolders
     juce::StringArray vendorRoots;
     /** Program Files\Common Files\VST3, where plug-ins go anyway: allowed for the VST3 folder. */
     juce::String standardVst3;
+    /** Folders shared by all users or read by the system at their start (program data with the
+        all-users start menu, the public and the default profiles): nothing below them. */
+    juce::StringArray closedRoots;
+    /** The folder of all users' profiles: only the signed-in user's own profile below it. */
+    juce::String profilesRoot;
+    /** The signed-in user's profile (of the job file's owner); empty when unknown, and then no
+        folder below the profiles root passes. Its start menu does not. */
+    juce::String ownProfile;
 };
 
-/** This computer's folders, from the shell's known folders. */
-SystemFolders systemFolders();
+/** This computer's folders, from the shell's known folders, with the profile of the account
+    that owns the job file. */
+SystemFolders systemFolders (const juce::String& ownProfile);
 
 /** Whether a path is the folder itself or lies below it, comparing normalised path components
     without ASCII case. */
 bool isSameOrInside (const juce::String& path, const juce::String& folder);
 
 /** The rule on the spelling of a target folder: not a drive root, not the Windows folder or
-    anything below it, and nothing in or below a program root unless it is in or below one of
-    the vendor's folders (for the VST3 folder: or the standard VST3 folder). The Windows folder
+    anything below it, nothing in or below a closed root, another user's profile or the user's
+    own start menu, and nothing in or below a program root unless it is in or below one of the
+    vendor's folders (for the VST3 folder: or the standard VST3 folder). The Windows folder
     must be known, else every folder is refused. */
 bool isPermittedTargetFolder (const juce::String& folder, TargetFolder kind, const SystemFolders& system);
 
-/** The longest part of a normalised absolute path that exists (the path itself when it does),
-    by its spelling in the path; empty when not even its drive exists. */
-juce::String longestExistingPart (const juce::String& path);
-
-/** The runner's whole test of a target folder: the spelling rule with this computer's folders,
-    and the existing part of it reached without any link, junction or short name (its final
-    path is itself), so that a folder that looks permitted is not another one. */
-bool isAcceptableTargetFolder (const juce::String& folder, TargetFolder kind);
+/** Whether the folder lies where the system itself keeps users out: in or below one of the
+    vendor's program folders or the standard VST3 folder. */
+bool isInSystemProtectedFolder (const juce::String& folder, const SystemFolders& system);
 } // namespace dorva

@@ -41,6 +41,17 @@ juce::File workDirectoryFor (const juce::String& name)
     return juce::File (path);
 }
 
+juce::String statusFileSddl (const juce::String& readerSid)
+{
+    const juce::String own ("O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)");
+
+    // only a plain identifier may stand in the text
+    if (readerSid.length() < 4 || ! readerSid.startsWith ("S-1-") || ! readerSid.containsOnly ("S-0123456789"))
+        return own;
+
+    return own + "(A;;0x1200a9;;;" + readerSid + ")";
+}
+
 juce::String installerLogName (const juce::String& productCode, int index)
 {
     return "install-" + productCode + "-" + juce::String (index) + ".log";

@@ -7,9 +7,14 @@
 namespace dorva
 {
 /** The work folder: owner Administrators, a protected list with full access for SYSTEM and
-    Administrators and read and execute for Users, inherited by everything inside, so that the
-    unelevated program can read the status but change nothing. */
-inline constexpr const char* workFolderSddl = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+    Administrators only, inherited by everything inside: the job's log and the installers' logs
+    are no user's to read. */
+inline constexpr const char* workFolderSddl = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+
+/** The status file's own descriptor: as the work folder's, and read and execute (0x1200a9) for
+    the signed-in user alone (the job file's owner, by its security identifier), so that the
+    unelevated program can follow the job but change nothing; without a reader, none. */
+juce::String statusFileSddl (const juce::String& readerSid);
 
 /** The stage folder for the copies of installers: the same without Users. */
 inline constexpr const char* stageFolderSddl = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";

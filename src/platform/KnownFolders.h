@@ -12,7 +12,11 @@ enum class KnownFolder
     programFiles,
     programFilesX86,
     system,
-    windows
+    windows,
+    /** The folder of all users' profiles (C:\Users). */
+    userProfiles,
+    /** The profile shared by all users (C:\Users\Public). */
+    publicProfile
 };
 
 /** The full path of one of the shell's known folders, without a trailing separator;

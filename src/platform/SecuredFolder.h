@@ -11,6 +11,11 @@ namespace dorva::platform
     folder cannot be created. */
 bool createSecuredFolder (const juce::String& path, const juce::String& sddl);
 
+/** Gives an existing file the owner and protected access list that an SDDL text describes
+    (nothing inherited from its folder); false when the text is not a valid descriptor or the
+    file's descriptor cannot be set. The native build keeps the file for its owner alone. */
+bool applySecurityDescriptor (const juce::String& path, const juce::String& sddl);
+
 /** The owner and access list of a file or folder as SDDL text, as the system reports them;
     nothing when they cannot be read (always on the native build, which has no descriptors). */
 std::optional<juce::String> securityDescriptorText (const juce::String& path);

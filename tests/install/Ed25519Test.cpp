@@ -151,6 +151,13 @@ TEST (Ed25519, EncodingsAreCheckedNotJustTheGroupEquation)
           base,
           one,
           false },
+        // y = 0 read leniently: a point of order 4, and this message's k is a multiple of 4, so
+        // a decoder that reduced y would accept the signature
+        { "key y = p (zero, not canonical)",
+          "edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+          base,
+          one,
+          false },
         { "key y = 1 with the sign bit of x = 0 set",
           "0100000000000000000000000000000000000000000000000000000000000080",
           base,

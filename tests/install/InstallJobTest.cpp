@@ -84,6 +84,13 @@ namespace
 
     const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "test-restart-needed", "test-single-setup", "test-slow-uninstall", "test-stuck-uninstall" };
 
+    /** The product with everything of it gone, the runner's record of its folders as well. */
+    void forgetProduct (const char* code)
+    {
+        removeProduct (installer (code));
+        platform::deleteRegistryKey (RegistryHive::localMachine, "Software\\Orlvane Audio\\Runner\\Folders\\" + juce::String (code));
+    }
+
     void removeManager()
     {
         for (const auto& folder : workFolders())
@@ -102,7 +109,7 @@ namespace
             juce::Logger::setCurrentLogger (&log);
 
             for (const auto* code : productsUsed)
-                removeProduct (installer (code));
+                forgetProduct (code);
 
             removeManager();
 
@@ -135,7 +142,7 @@ namespace
             server.clearOverrides();
 
             for (const auto* code : productsUsed)
-                removeProduct (installer (code));
+                forgetProduct (code);
 
             removeManager();
 

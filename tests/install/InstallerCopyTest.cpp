@@ -1,5 +1,7 @@
 #include "install/InstallerRunner.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOwner.h"
+#include "platform/Registry.h"
 #include "platform/SecuredFolder.h"
 
 #include <gtest/gtest.h>
@@ -40,9 +42,10 @@ namespace
 
         juce::int64 size() const { return (juce::int64) content.getSize(); }
 
-        bool copy (const juce::File& from, juce::int64 expected) const
+        /** As the runner copies for the signed-in user: here the account of the test. */
+        bool copy (const juce::File& from, juce::int64 expected, const juce::String& reader = platform::currentUserSid()) const
         {
-            return copyInstaller (from.getFullPathName(), expected, destination.getFullPathName());
+            return copyInstaller (from.getFullPathName(), expected, destination.getFullPathName(), reader);
         }
     };
 } // namespace
@@ -65,6 +68,9 @@ TEST_F (InstallerCopy, AnyOtherSizeOrSourceIsRefusedAndLeavesNoCopy)
         juce::int64 expected;
     };
 
+    const auto empty = folder.getChildFile ("Empty Setup.exe");
+    ASSERT_TRUE (empty.create());
+
     const std::vector<Case> cases {
         { "one byte less expected", source, size() - 1 },
         { "one byte more expected", source, size() + 1 },
@@ -72,6 +78,8 @@ TEST_F (InstallerCopy, AnyOtherSizeOrSourceIsRefusedAndLeavesNoCopy)
         { "negative size", source, -1 },
         { "missing source", folder.getChildFile ("missing.exe"), size() },
         { "a folder", folder, size() },
+        // the hash of nothing would match an item that names it
+        { "an empty file, size 0", empty, 0 },
     };
 
     for (const auto& c : cases)
@@ -79,6 +87,29 @@ TEST_F (InstallerCopy, AnyOtherSizeOrSourceIsRefusedAndLeavesNoCopy)
         EXPECT_FALSE (copy (c.from, c.expected)) << c.what;
         EXPECT_FALSE (destination.exists()) << c.what;
     }
+}
+
+TEST_F (InstallerCopy, AFileTheSignedInUserMayNotReadIsRefusedLikeAMissingOne)
+{
+    EXPECT_FALSE (copy (source, size(), {})) << "no reader, no copy";
+    EXPECT_FALSE (destination.exists());
+
+#if JUCE_WINDOWS
+    if (platform::registryKeyExists (platform::RegistryHive::localMachine, "Software\\Wine"))
+        GTEST_SKIP() << "Wine cannot show it: it keeps a file's access list only as unix modes and gives the file's owner, "
+                        "the account of every Wine process, full access, so no file is unreadable to the signed-in user";
+
+    // only SYSTEM may read it
+    ASSERT_TRUE (platform::applySecurityDescriptor (source.getFullPathName(), "D:P(A;;FA;;;SY)"));
+    const auto reader = platform::currentUserSid();
+#else
+    // the stand-in judges by modes: readable by its owner alone, and the reader another account
+    ASSERT_TRUE (platform::applySecurityDescriptor (source.getFullPathName(), "D:P(A;;FA;;;SY)"));
+    const auto reader = platform::currentUserSid() == "12345" ? juce::String ("12346") : juce::String ("12345");
+#endif
+
+    EXPECT_FALSE (copy (source, size(), reader));
+    EXPECT_FALSE (destination.exists());
 }
 
 TEST_F (InstallerCopy, AnExistingDestinationIsNeverOverwritten)
@@ -94,7 +125,7 @@ TEST_F (InstallerCopy, APathWithAnotherLetterCaseIsTheSameFile)
     const auto path = source.getFullPathName();
     const auto other = path.substring (0, 3) + path.substring (3).toUpperCase();
     EXPECT_TRUE (isCanonicalPath (other)) << other;
-    EXPECT_TRUE (copyInstaller (other, size(), destination.getFullPathName()));
+    EXPECT_TRUE (copyInstaller (other, size(), destination.getFullPathName(), platform::currentUserSid()));
 #else
     GTEST_SKIP() << "file names of the native build are case-sensitive";
 #endif
@@ -108,7 +139,7 @@ TEST_F (InstallerCopy, AShortNameIsRefused)
         GTEST_SKIP() << "this system gives the file no short name";
 
     EXPECT_FALSE (isCanonicalPath (*shortPath)) << *shortPath;
-    EXPECT_FALSE (copyInstaller (*shortPath, size(), destination.getFullPathName()));
+    EXPECT_FALSE (copyInstaller (*shortPath, size(), destination.getFullPathName(), platform::currentUserSid()));
     EXPECT_FALSE (destination.exists());
 }
 
@@ -140,7 +171,7 @@ TEST_F (InstallerCopy, AFileReachedThroughALinkIsRefused)
     {
         ASSERT_TRUE (linked.existsAsFile()) << linked.getFullPathName();
         EXPECT_FALSE (isCanonicalPath (linked.getFullPathName())) << linked.getFullPathName();
-        EXPECT_FALSE (copyInstaller (linked.getFullPathName(), size(), destination.getFullPathName())) << linked.getFullPathName();
+        EXPECT_FALSE (copyInstaller (linked.getFullPathName(), size(), destination.getFullPathName(), platform::currentUserSid())) << linked.getFullPathName();
         EXPECT_FALSE (destination.exists());
     }
 

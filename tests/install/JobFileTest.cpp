@@ -399,6 +399,9 @@ TEST (TargetFolders, OnlyFoldersOutsideTheSystemsOwnAndTheOtherProgramsAreAnInst
     system.programRoots = { "C:\\Program Files", "C:\\Program Files (x86)" };
     system.vendorRoots = { "C:\\Program Files\\Orlvane Audio", "C:\\Program Files (x86)\\Orlvane Audio" };
     system.standardVst3 = "C:\\Program Files\\Common Files\\VST3";
+    system.closedRoots = { "C:\\ProgramData", "C:\\Users\\Public", "C:\\Users\\Default" };
+    system.profilesRoot = "C:\\Users";
+    system.ownProfile = "C:\\Users\\Ann";
 
     struct Case
     {
@@ -432,6 +435,17 @@ TEST (TargetFolders, OnlyFoldersOutsideTheSystemsOwnAndTheOtherProgramsAreAnInst
         { "C:\\Program Files\\Common Files\\VST3", false, true },
         { "C:\\Program Files\\Common Files\\VST3\\Orlvane", false, true },
 
+        // shared by all users, read at every start, or another user's
+        { "C:\\ProgramData\\Orlvane Audio", false, false },
+        { "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp", false, false },
+        { "C:\\Users\\Public\\OrlData", false, false },
+        { "C:\\Users\\Default\\Orlvane", false, false },
+        { "C:\\Users", false, false },
+        { "C:\\Users\\Ann", false, false },
+        { "C:\\Users\\Bob\\Documents\\Orlvane Audio", false, false },
+        { "C:\\Users\\Annabel\\Orlvane", false, false },
+        { "c:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup", false, false },
+
         { "C:\\", false, false },
         { "D:\\", false, false },
         { "C:", false, false },
@@ -445,6 +459,12 @@ TEST (TargetFolders, OnlyFoldersOutsideTheSystemsOwnAndTheOtherProgramsAreAnInst
         EXPECT_EQ (isPermittedTargetFolder (c.folder, TargetFolder::vendor, system), c.vendor) << c.folder;
         EXPECT_EQ (isPermittedTargetFolder (c.folder, TargetFolder::vst3, system), c.vst3) << c.folder;
     }
+
+    // without the user's own profile, nothing below the profiles root is theirs
+    auto unknownUser = system;
+    unknownUser.ownProfile = {};
+    EXPECT_FALSE (isPermittedTargetFolder ("C:\\Users\\Ann\\Documents\\Orlvane Audio", TargetFolder::vendor, unknownUser));
+    EXPECT_TRUE (isPermittedTargetFolder ("D:\\Audio\\VST3", TargetFolder::vst3, unknownUser));
 
     // without a known Windows folder nothing can be judged, so nothing passes
     EXPECT_FALSE (isPermittedTargetFolder ("C:\\Orlvane Audio", TargetFolder::vendor, {}));

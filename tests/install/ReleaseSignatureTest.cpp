@@ -1,4 +1,5 @@
 #include "base/ReleaseSignature.h"
+#include "base/crypto/Ed25519.h"
 
 #include "SignedRelease.h"
 
@@ -169,6 +170,24 @@ TEST (ReleaseSignature, ChecksEveryFieldAndTheSignatureEncoding)
         EXPECT_EQ (check (c.release, rfcKeyTable), c.valid) << c.name;
 
     EXPECT_FALSE (check (rfcSignedRelease, {})) << "an empty key table";
+}
+
+TEST (ReleaseSignature, AReleaseSignedForAnotherPlatformIsRefused)
+{
+    // signed by the same key for "macos": a good signature, over the message of a release that
+    // is not for this platform
+    auto other = rfcSignedRelease;
+    other.platform = "macos";
+    other.signature = "Dkmdw4k5OzMX9-ev6ZT_9SVwhD6mU5ojo6E2C_yhbEs2QT2jwtoJxBCwKP7N1WsNVZkXlgdyT4sIETOhkE_cBQ";
+
+    const auto message = dorva::releaseMessage (other.productCode, other.platform, other.version, other.sha256, other.size).toStdString();
+    const auto signature = fromBase64Url (other.signature);
+    ASSERT_EQ (signature.getSize(), 64u);
+    ASSERT_TRUE (dorva::verifyEd25519 (rfcKeyTable[0].publicKey.data(), reinterpret_cast<const std::uint8_t*> (message.data()), message.size(), static_cast<const std::uint8_t*> (signature.getData())))
+        << "the signature itself holds";
+
+    EXPECT_FALSE (check (other, rfcKeyTable));
+    EXPECT_TRUE (check (rfcSignedRelease, rfcKeyTable));
 }
 
 TEST (ReleaseSignature, ReleaseSignedWithTheBuildsKey)

@@ -8,6 +8,7 @@
 #include "BuildConfig.h"
 #include "base/ProgramConstants.h"
 #include "install/DownloadAnswer.h"
+#include "install/FolderGuard.h"
 #include "install/InstalledProducts.h"
 #include "install/InstallerRunner.h"
 #include "install/JobFile.h"
@@ -16,6 +17,8 @@
 #include "platform/ChildProcess.h"
 #include "platform/Environment.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOwner.h"
+#include "platform/FolderHold.h"
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 #include "platform/SecuredFolder.h"
@@ -231,6 +234,8 @@ namespace
         std::vector<std::pair<juce::File, bool>> sharedFolders;
         std::vector<std::pair<RegistryHive, juce::String>> sharedKeys;
         juce::Array<juce::File> leftovers; ///< folders the test may cause outside its scratch folder
+        static constexpr const char* runnerKey = "Software\\Orlvane Audio\\Runner";
+        bool runnerKeyExisted = false;
 
         void SetUp() override
         {
@@ -245,6 +250,9 @@ namespace
                                         programData.getChildFile ("Orlvane Audio\\Installed"),
                                         programData.getChildFile ("Orlvane Audio") })
                 sharedFolders.emplace_back (folder, folder.isDirectory());
+
+            // the runner's records of the folders it made and handed out
+            runnerKeyExisted = platform::registryKeyExists (RegistryHive::localMachine, runnerKey);
 
             for (auto hive : { RegistryHive::localMachine, RegistryHive::currentUser })
                 for (const auto* key : { receiptsKey, "Software\\Orlvane Audio" })
@@ -277,6 +285,9 @@ namespace
                 for (auto hive : { RegistryHive::localMachine, RegistryHive::currentUser })
                     platform::deleteRegistryKey (hive, receiptKeyOf (product));
 
+                // the runner's record of the folders it handed to the product's installers
+                platform::deleteRegistryKey (RegistryHive::localMachine, juce::String (runnerKey) + "\\Folders\\" + product);
+
                 appFolder.deleteRecursively();
                 standardVst3().getChildFile (touchedNames[i] + ".vst3").deleteFile();
 
@@ -296,6 +307,9 @@ namespace
             for (const auto& [folder, existed] : sharedFolders)
                 if (! existed && folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
                     folder.deleteFile();
+
+            if (! runnerKeyExisted)
+                platform::deleteRegistryKey (RegistryHive::localMachine, runnerKey);
 
             for (const auto& [hive, key] : sharedKeys)
                 if (platform::registrySubkeyNames (hive, key, 16, 128).isEmpty())
@@ -601,6 +615,15 @@ namespace
         noVst3Folder.getDynamicObject()->setProperty ("standard_vst3", false);
         noVst3Folder.getDynamicObject()->setProperty ("vst3_folder", "");
 
+        // an empty installer whose item gives size 0 and the hash of nothing: the copy step
+        // refuses it, not only a later check
+        const auto empty = scratch.getChildFile ("Empty").getChildFile (emberFile.getFileName());
+        ASSERT_TRUE (empty.getParentDirectory().createDirectory());
+        ASSERT_TRUE (empty.create());
+        auto emptyWithSize0 = installItem (ember, empty.getFullPathName());
+        emptyWithSize0.getDynamicObject()->setProperty ("size", 0);
+        emptyWithSize0.getDynamicObject()->setProperty ("sha256", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+
         const juce::Array<juce::var> items {
             object ({ { "product", "Ember_Drive" } }),
             swapped,
@@ -610,6 +633,7 @@ namespace
             installItem (ember, links.getChildFile ("linked-setup.exe").getFullPathName()),
             installItem (ember, links.getChildFile ("linked-folder").getChildFile ("setup.exe").getFullPathName()),
             installItem (ember, shortPath),
+            emptyWithSize0,
             installItem (oldManager),
             uninstallItem (ember.product, emberFile.getFullPathName()),
             noVst3Folder,
@@ -631,9 +655,10 @@ namespace
             "ember-drive: the installer could not be copied",
             "ember-drive: the installer could not be copied",
             "ember-drive: the installer could not be copied",
+            "ember-drive: the installer could not be copied",
             "orlvane-audio-manager: the offered Manager version is not newer than the running one",
             "ember-drive: uninstaller refused (path)",
-            "item 10 refused: bad_folder",
+            "item 11 refused: bad_folder",
             "test-restart-needed: uninstaller refused (path)",
         };
         EXPECT_EQ (joined (outcome.log), joined (expected));
@@ -679,13 +704,23 @@ namespace
         ASSERT_TRUE (otherDrive.createDirectory());
         ASSERT_TRUE (isCanonicalPath (otherDrive.getFullPathName())) << otherDrive.getFullPathName();
 
+        // shared by all users, or another user's: refused however they are spelt
+        const juce::File programData (platform::knownFolderPath (KnownFolder::programData));
+        const juce::File profiles (platform::knownFolderPath (KnownFolder::userProfiles));
+        const auto underPublic = juce::File (platform::knownFolderPath (KnownFolder::publicProfile)).getChildFile ("OrlData");
+        const auto otherUser = profiles.getChildFile ("runner-test-other-user").getChildFile ("Orlvane Audio");
+        const auto commonStartup = programData.getChildFile ("Microsoft\\Windows\\Start Menu\\Programs\\StartUp\\Orlvane");
+        // an existing folder the runner did not make: the user could have planted anything in it
+        const auto unsecured = scratch.getChildFile ("Made By The User");
+        ASSERT_TRUE (unsecured.createDirectory());
+
         const auto underWindows = windows.getChildFile ("Orlvane Audio");
         const auto underSystem = windows.getChildFile ("System32").getChildFile ("Orlvane");
         const auto otherVendor = programFiles().getChildFile ("Other Vendor").getChildFile ("VST3");
         const auto underX86 = programFilesX86.getChildFile ("Orlvane Data");
         const auto inProgramFiles = programFiles().getChildFile (ember.name); // the data of a vendor folder that is Program Files
 
-        const juce::Array<juce::File> mustStayAway { underWindows, underSystem, otherVendor.getParentDirectory(), underX86, inProgramFiles, linked, longName.getChildFile ("VST3") };
+        const juce::Array<juce::File> mustStayAway { underWindows, underSystem, otherVendor.getParentDirectory(), underX86, inProgramFiles, linked, longName.getChildFile ("VST3"), underPublic, otherUser.getParentDirectory(), commonStartup, unsecured.getChildFile (ember.name) };
         leftovers.addArray (mustStayAway);
         leftovers.add (otherDrive);
 
@@ -714,13 +749,18 @@ namespace
             withFolders (ember, linked.getFullPathName(), {}),
             withFolders (ember, own, shortName + "\\VST3"),
             withFolders (ember, "C:\\", {}),
+            withFolders (ember, underPublic.getFullPathName(), {}),
+            withFolders (ember, otherUser.getFullPathName(), {}),
+            withFolders (ember, commonStartup.getFullPathName(), {}),
+            withFolders (ember, own, programData.getChildFile ("Orlvane VST3").getFullPathName()),
+            withFolders (ember, unsecured.getFullPathName(), {}),
             withFolders (vela, otherDrive.getChildFile ("Orlvane Audio").getFullPathName(), ownVst3.getFullPathName()),
         };
 
         const auto outcome = run (jobOf (items));
         EXPECT_EQ (outcome.exitCode, 0);
         ASSERT_TRUE (outcome.status.has_value());
-        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1, -1, -1, -1, -1, 0 }));
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0 }));
 
         const juce::StringArray expected {
             "ember-drive: folder refused (orlvane_folder)",
@@ -731,6 +771,11 @@ namespace
             "ember-drive: folder refused (orlvane_folder)",
             "ember-drive: folder refused (vst3_folder)",
             "item 7 refused: bad_folder", // a drive root never passes the spelling rules
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
+            "ember-drive: folder refused (vst3_folder)",
+            "ember-drive: folder refused (orlvane_folder)",
             "vela-synth: installer exit code 0",
         };
         EXPECT_EQ (joined (outcome.log), joined (expected));
@@ -1005,6 +1050,272 @@ namespace
         const auto receipt = platform::readRegistryString (RegistryHive::localMachine, receiptKeyOf (newer.product), "receipt", maxReceiptBytes).value_or ("");
         EXPECT_EQ (parseInstalledRecord (receipt, {}, InstalledSource::machineReceipt).version, "2.1.0") << receipt;
     }
+    TEST_F (RunnerTest, AnUninstallEarlierInTheJobDoesNotLowerTheFloor)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& newer = release ("aurora-reverb", "2.1.0");
+        const auto& older = release ("aurora-reverb", "2.0.0");
+        touches (newer);
+
+        // the program never writes such a job; one rewritten while the consent prompt shows can
+        const auto outcome = run (jobOf ({ installItem (newer), uninstallItem (newer.product, ""), installItem (older) }));
+        EXPECT_EQ (outcome.exitCode, 0);
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { 0, 0, -1 }));
+        EXPECT_EQ (joined (outcome.log), joined ({ "aurora-reverb: installer exit code 0", "aurora-reverb: uninstaller exit code 0", "aurora-reverb: the offered version is older than the installed one" }));
+        EXPECT_FALSE (outcome.work.getChildFile (installerLogName (older.product, 2)).exists()) << "the older installer did not run";
+        EXPECT_FALSE (hasMachineReceipt (older.product));
+    }
+
+    TEST_F (RunnerTest, AnUninstallerThatTheReceiptNamesThroughAShortNameIsRefused)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& ember = release ("ember-drive", "1.4.2");
+        touches (ember);
+
+        const auto installed = run (jobOf ({ installItem (ember) }));
+        ASSERT_TRUE (installed.status.has_value());
+        ASSERT_EQ (installed.status->codes, (std::vector<int> { 0 }));
+
+        // the real uninstaller below the vendor's program folder, its own folder by its 8.3 name
+        const auto appFolder = appFolderOf (ember.name);
+        const auto shortFolder = platform::shortPathOf (appFolder.getFullPathName()).value_or ("");
+        ASSERT_TRUE (shortFolder.contains ("~")) << "Wine gives every long name a short one: " << shortFolder;
+        const auto uninstaller = appFolder.getParentDirectory().getFullPathName() + "\\" + shortFolder.fromLastOccurrenceOf ("\\", false, false) + "\\unins000.exe";
+        ASSERT_TRUE (juce::File (uninstaller).existsAsFile()) << uninstaller;
+
+        const auto key = receiptKeyOf (ember.product);
+        auto receipt = juce::JSON::parse (platform::readRegistryString (RegistryHive::localMachine, key, "receipt", maxReceiptBytes).value_or (""));
+        ASSERT_TRUE (receipt.isObject());
+        receipt.getDynamicObject()->setProperty ("uninstall", uninstaller);
+        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, key, "receipt", juce::JSON::toString (receipt, true)));
+        ASSERT_EQ (machineReceiptUninstaller (ember.product), uninstaller) << "the receipt itself is valid";
+
+        const auto removed = run (jobOf ({ uninstallItem (ember.product, "") }));
+        ASSERT_TRUE (removed.status.has_value());
+        EXPECT_EQ (removed.status->codes, (std::vector<int> { -1 }));
+        EXPECT_EQ (joined (removed.log), joined ({ "ember-drive: uninstaller refused (path)" }));
+        EXPECT_TRUE (hasMachineReceipt (ember.product)) << "the uninstaller did not run";
+        EXPECT_TRUE (appFolder.getChildFile ("unins000.exe").existsAsFile());
+    }
+
+    TEST_F (RunnerTest, TheFoldersOnTheWayCannotBeSwappedWhileTheInstallerRuns)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        // an installer that takes 3 s; its vendor folder below a folder the user owns
+        const auto& slow = release ("test-single-setup", "1.0.0");
+        touches (slow);
+        const auto parent = scratch.getChildFile ("Swap");
+        const auto moved = scratch.getChildFile ("Swapped");
+        auto item = installItem (slow);
+        item.getDynamicObject()->setProperty ("orlvane_folder", parent.getChildFile ("Orlvane Audio").getFullPathName());
+        ASSERT_TRUE (parent.createDirectory());
+
+        const auto name = newWorkFolderName();
+        workNames.add (name);
+        const auto installerCopy = workDirectoryFor (name).getChildFile (stageFolderName).getChildFile (stageCopyName (0));
+        const auto installerRuns = [&]
+        { return ! sample::processesRunning (wide (installerCopy.getFullPathName())).empty(); };
+
+        juce::ChildProcess runner;
+        ASSERT_TRUE (runner.start (juce::StringArray { ORLVANE_MANAGER_EXE, "--run-installers", writeJob (jobOf ({ item })).getFullPathName(), "--workdir", name }, 0));
+
+        // what the user would do to put a link in its place: move the folder on the way aside
+        int tries = 0, swapped = 0;
+
+        for (int i = 0; i < 1200 && runner.isRunning(); ++i)
+        {
+            if (installerRuns())
+            {
+                ++tries;
+
+                if (parent.moveFileTo (moved))
+                {
+                    // the hold ends with the installer: only a move while it still runs counts
+                    if (installerRuns())
+                        ++swapped;
+
+                    moved.moveFileTo (parent);
+                }
+            }
+
+            juce::Thread::sleep (25);
+        }
+
+        ASSERT_TRUE (runner.waitForProcessToFinish (60000));
+        EXPECT_GT (tries, 10) << "tried while the installer ran";
+        EXPECT_EQ (swapped, 0) << "held without delete sharing";
+        EXPECT_TRUE (parent.getChildFile ("Orlvane Audio").getChildFile (slow.name).getChildFile ("Presets").isDirectory()) << "the installer wrote where it was told";
+
+        // once the run is over the hold is gone
+        EXPECT_TRUE (parent.moveFileTo (moved));
+    }
+
+    TEST_F (RunnerTest, OnlyTheSignedInUserMayReadTheStatusAndNoUserTheLogs)
+    {
+        const auto outcome = run (jobOf ({ object ({ { "product", "Not-A-Code" } }) }));
+        ASSERT_EQ (outcome.exitCode, 0);
+        ASSERT_TRUE (outcome.status.has_value()) << "the status is readable by the job file's owner";
+
+        const auto owner = platform::fileOwnerSid (writeJob (jobOf ({})).getFullPathName()).value_or ("");
+        const auto statusText = platform::securityDescriptorText (outcome.work.getChildFile (statusFileName).getFullPathName()).value_or ("");
+        const auto logText = platform::securityDescriptorText (outcome.work.getChildFile (jobLogFileName).getFullPathName()).value_or ("");
+        EXPECT_FALSE (statusText.contains (";;;WD)")) << "given its own descriptor: " << statusText;
+
+        if (underWine())
+            GTEST_SKIP() << "Wine cannot show it: it keeps a descriptor only as unix modes (the Administrators owner becomes "
+                            "the user, the protected flag is lost) and enforces none of it, so whom status.json and job.log "
+                            "let read is not shown here";
+
+        EXPECT_TRUE (statusText.contains ("(A;;0x1200a9;;;" + owner + ")")) << statusText;
+        EXPECT_FALSE (statusText.contains (";;;BU)")) << statusText;
+        EXPECT_FALSE (logText.contains (";;;BU)")) << logText;
+        EXPECT_FALSE (logText.contains (";;;WD)")) << logText;
+        EXPECT_FALSE (logText.contains (";;;" + owner + ")")) << logText;
+    }
+
+    TEST_F (RunnerTest, AnInstallerTheSignedInUserMayNotReadIsReportedLikeAMissingOne)
+    {
+        if (underWine())
+            GTEST_SKIP() << "Wine cannot show it: it keeps a file's access list only as unix modes and gives the file's "
+                            "owner, the account of every Wine process, full access, so no installer is unreadable to the "
+                            "signed-in user";
+
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& ember = release ("ember-drive", "1.4.2");
+        touches (ember);
+
+        // the real installer, with its size and hash, that administrators may read and the user
+        // (whose unelevated token holds Administrators for denying only) may not
+        const auto hidden = scratch.getChildFile ("Hidden").getChildFile (downloaded (ember).getFileName());
+        ASSERT_TRUE (hidden.getParentDirectory().createDirectory());
+        ASSERT_TRUE (downloaded (ember).copyFileTo (hidden));
+        ASSERT_TRUE (platform::applySecurityDescriptor (hidden.getFullPathName(), "O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)"));
+
+        const auto outcome = run (jobOf ({ installItem (ember, hidden.getFullPathName()), installItem (ember, scratch.getChildFile ("Missing").getChildFile (hidden.getFileName()).getFullPathName()) }));
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1 }));
+        EXPECT_EQ (joined (outcome.log), joined ({ "ember-drive: the installer could not be copied", "ember-drive: the installer could not be copied" }))
+            << "an unreadable file tells no more than a missing one";
+        EXPECT_FALSE (hasMachineReceipt (ember.product));
+    }
+
+    TEST_F (RunnerTest, ALinkBelowTheVendorFolderRefusesTheInstall)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& aurora = release ("aurora-reverb", "2.1.0");
+        touches (aurora);
+
+        // folders the runner made earlier (recorded as it records them); into the first the user
+        // then put a link where the product's folder goes (Wine enforces no descriptor that would
+        // keep the user out; the link was made with the build tree)
+        const auto links = juce::File (ORLVANE_RUNNER_LINKS_DIR).getChildFile ("runner-test");
+        const auto planted = links.getChildFile ("planted").getChildFile ("Orlvane Audio");
+        const auto clean = links.getChildFile ("not-planted").getChildFile ("Orlvane Audio");
+        const auto outside = links.getChildFile ("outside");
+        leftovers.add (clean.getChildFile (aurora.name));
+        leftovers.add (outside.getChildFile ("Presets")); // what an installer wrongly let through would write
+
+        for (const auto& folder : { planted, clean })
+        {
+            const auto held = platform::holdFolder (folder.getFullPathName());
+            ASSERT_NE (held, nullptr) << folder.getFullPathName();
+            ASSERT_TRUE (recordSecuredFolder (folder.getFullPathName(), held->identity()));
+        }
+
+        ASSERT_TRUE (planted.getChildFile (aurora.name).isDirectory()) << "the link leads somewhere";
+        ASSERT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+        auto intoPlanted = installItem (aurora);
+        intoPlanted.getDynamicObject()->setProperty ("orlvane_folder", planted.getFullPathName());
+        auto intoClean = installItem (aurora);
+        intoClean.getDynamicObject()->setProperty ("orlvane_folder", clean.getFullPathName());
+
+        const auto outcome = run (jobOf ({ intoPlanted, intoClean }));
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, 0 }));
+        EXPECT_EQ (joined (outcome.log), joined ({ "aurora-reverb: folder refused (orlvane_folder)", "aurora-reverb: installer exit code 0" }));
+        EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing written through the link";
+        EXPECT_TRUE (clean.getChildFile (aurora.name).getChildFile ("Presets").isDirectory()) << "the folder without a link was used";
+    }
+
+    TEST_F (RunnerTest, AnUninstallWhoseFolderIsReachedThroughALinkIsRefused)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& aurora = release ("aurora-reverb", "2.1.0");
+        touches (aurora);
+
+        // installed into a folder the runner makes, reached without links
+        const auto links = juce::File (ORLVANE_RUNNER_LINKS_DIR).getChildFile ("runner-test");
+        const auto real = links.getChildFile ("real").getChildFile ("Orlvane Audio");
+        leftovers.add (real);
+        ASSERT_TRUE (isCanonicalPath (links.getChildFile ("real").getFullPathName())) << "the build tree is reached without links";
+
+        auto item = installItem (aurora);
+        item.getDynamicObject()->setProperty ("orlvane_folder", real.getFullPathName());
+        const auto installed = run (jobOf ({ item }));
+        ASSERT_TRUE (installed.status.has_value());
+        ASSERT_EQ (installed.status->codes, (std::vector<int> { 0 }));
+        const auto preset = real.getChildFile (aurora.name).getChildFile ("Presets").getChildFile ("Factory.preset");
+        ASSERT_TRUE (preset.existsAsFile());
+
+        // the folder on the way became a link since (Wine cannot make one while the test runs: the
+        // runner's record is pointed at the same folder through the build tree's link instead)
+        const auto key = juce::String (runnerKey) + "\\Folders\\" + aurora.product;
+        const auto recorded = platform::readRegistryString (RegistryHive::localMachine, key, "folders", 65536).value_or ("");
+        ASSERT_TRUE (recorded.contains ("real")) << recorded;
+        const auto throughLink = links.getChildFile ("linked-folder").getChildFile ("Orlvane Audio").getFullPathName();
+        ASSERT_TRUE (platform::writeRegistryString (RegistryHive::localMachine, key, "folders", juce::JSON::toString (juce::Array<juce::var> { object ({ { "path", throughLink }, { "kind", "vendor" } }) }, true)));
+
+        const auto removed = run (jobOf ({ uninstallItem (aurora.product, "") }));
+        ASSERT_TRUE (removed.status.has_value());
+        EXPECT_EQ (removed.status->codes, (std::vector<int> { -1 }));
+        EXPECT_EQ (joined (removed.log), joined ({ "aurora-reverb: folder refused (orlvane_folder)" }));
+        EXPECT_TRUE (hasMachineReceipt (aurora.product)) << "the uninstaller did not run";
+        EXPECT_TRUE (preset.existsAsFile()) << "nothing deleted through the link";
+    }
+
+    TEST_F (RunnerTest, WhatOnlyWindowsShowsOfTheFoldersTheRunnerMakes)
+    {
+        if (underWine())
+            GTEST_SKIP() << "Wine cannot show it: it enforces no descriptor and keeps one only as unix modes (no inheritance "
+                            "from C:\\, no protected flag), cannot make junctions or object-manager links, and runs every "
+                            "process elevated: that a folder the runner makes below a user-writable one inherits nothing, that "
+                            "the signed-in user can neither write into it nor plant a junction below it, and that an "
+                            "object-manager link is refused, are real-Windows cases";
+
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        // a folder made by the runner below one the user may change: only administrators may write
+        const auto& ember = release ("ember-drive", "1.4.2");
+        touches (ember);
+        const auto outcome = run (jobOf ({ installItem (ember) }));
+        ASSERT_TRUE (outcome.status.has_value());
+        ASSERT_EQ (outcome.status->codes, (std::vector<int> { 0 }));
+
+        const auto text = platform::securityDescriptorText (vendorFolder().getFullPathName()).value_or ("");
+        EXPECT_TRUE (text.startsWith ("O:BAD:P")) << "owned by Administrators, nothing inherited: " << text;
+        EXPECT_TRUE (text.contains ("(A;OICI;0x1200a9;;;BU)")) << text;
+        EXPECT_FALSE (text.contains (";;;AU)")) << "Authenticated Users may not change it: " << text;
+        EXPECT_FALSE (text.contains (";;;WD)")) << text;
+
+        const auto inner = platform::securityDescriptorText (vendorFolder().getChildFile (ember.name).getFullPathName()).value_or ("");
+        EXPECT_FALSE (inner.contains (";;;AU)")) << "the installer's folders inherit it: " << inner;
+    }
+
     //==============================================================================
 
     class RunnerServices : public ::testing::Test
@@ -1120,14 +1431,13 @@ namespace
             // readable by Everyone, one made with either of these is not
             EXPECT_TRUE (plainText.contains (";;;WD)")) << plainText;
             GTEST_SKIP() << "Wine keeps only an approximation of a descriptor (built from unix modes: the Administrators "
-                            "owner becomes the user, the protected flag and the read access of Users are lost) and enforces "
-                            "none of it, and every process is elevated: that the unelevated program can read status.json but "
-                            "change nothing, and cannot read the stage folder, is not shown here";
+                            "owner becomes the user, the protected flag is lost) and enforces none of it, and every process "
+                            "is elevated: that no user can read the work and stage folders is not shown here";
         }
 
         EXPECT_TRUE (workText.startsWith ("O:BAD:P")) << workText;
         EXPECT_TRUE (workText.contains ("(A;OICI;FA;;;BA)")) << workText;
-        EXPECT_TRUE (workText.contains ("(A;OICI;0x1200a9;;;BU)")) << workText;
+        EXPECT_FALSE (workText.contains (";;;BU)")) << "the logs are no user's to read: " << workText;
         EXPECT_TRUE (stageText.startsWith ("O:BAD:P")) << stageText;
         EXPECT_FALSE (stageText.contains (";;;BU)")) << stageText;
     }

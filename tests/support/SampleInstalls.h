@@ -109,6 +109,8 @@ public:
         for (const auto* key : { receiptsKey, "Software\\Orlvane Audio" })
             if (! platform::registryKeyExists (platform::RegistryHive::localMachine, key))
                 keys.add (key);
+
+        runnerRecordsExisted = platform::registryKeyExists (platform::RegistryHive::localMachine, runnerRecords);
     }
 
     void putBack()
@@ -116,6 +118,10 @@ public:
         for (const auto& [folder, existed] : folders)
             if (! existed && folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
                 folder.deleteFile();
+
+        // the runner's records of the folders it made and handed to installers
+        if (! runnerRecordsExisted)
+            platform::deleteRegistryKey (platform::RegistryHive::localMachine, runnerRecords);
 
         for (const auto& key : keys)
             if (platform::registrySubkeyNames (platform::RegistryHive::localMachine, key, 16, 128).isEmpty())
@@ -126,7 +132,9 @@ public:
     }
 
 private:
+    static constexpr const char* runnerRecords = "Software\\Orlvane Audio\\Runner";
     std::vector<std::pair<juce::File, bool>> folders;
     juce::StringArray keys;
+    bool runnerRecordsExisted = false;
 };
 } // namespace dorva::test

@@ -48,11 +48,24 @@ namespace
 
         return true;
     }
+
+    /** The stand-in judges by the file's mode bits alone (the reader is a user number), so that
+        a superuser's copy is judged as its reader would be. */
+    bool readerMayRead (const struct stat& info, const juce::String& readerSid)
+    {
+        if (readerSid.isEmpty() || ! readerSid.containsOnly ("0123456789"))
+            return false;
+
+        if ((juce::int64) info.st_uid == readerSid.getLargeIntValue())
+            return (info.st_mode & S_IRUSR) != 0;
+
+        return (info.st_mode & S_IROTH) != 0;
+    }
 } // namespace
 
 // The same rules with a symbolic link in place of a reparse point. Unix has no sharing modes,
 // so the source is not locked against writers here.
-bool copyExactFile (const juce::String& source, juce::int64 expectedSize, const juce::String& destination)
+bool copyExactFile (const juce::String& source, juce::int64 expectedSize, const juce::String& destination, const juce::String& readerSid)
 {
     if (expectedSize <= 0 || source.isEmpty() || destination.isEmpty())
         return false;
@@ -60,7 +73,8 @@ bool copyExactFile (const juce::String& source, juce::int64 expectedSize, const 
     Descriptor from (::open (source.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info;
 
-    if (from.fd < 0 || fstat (from.fd, &info) != 0 || ! S_ISREG (info.st_mode) || (juce::int64) info.st_size != expectedSize)
+    if (from.fd < 0 || fstat (from.fd, &info) != 0 || ! readerMayRead (info, readerSid) || ! S_ISREG (info.st_mode)
+        || (juce::int64) info.st_size != expectedSize)
         return false;
 
     Descriptor to (::open (destination.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));

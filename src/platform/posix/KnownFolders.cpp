@@ -17,6 +17,8 @@ juce::String knownFolderPath (KnownFolder folder)
         case KnownFolder::programFilesX86:
         case KnownFolder::system:
         case KnownFolder::windows:
+        case KnownFolder::userProfiles:
+        case KnownFolder::publicProfile:
             break;
     }
 

@@ -16,6 +16,11 @@ bool createSecuredFolder (const juce::String& path, const juce::String& sddl)
     return mkdir (path.toRawUTF8(), 0750) == 0;
 }
 
+bool applySecurityDescriptor (const juce::String& path, const juce::String& sddl)
+{
+    return path.isNotEmpty() && sddl.isNotEmpty() && chmod (path.toRawUTF8(), 0600) == 0;
+}
+
 std::optional<juce::String> securityDescriptorText (const juce::String&)
 {
     return std::nullopt;

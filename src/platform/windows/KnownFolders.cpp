@@ -33,6 +33,12 @@ juce::String knownFolderPath (KnownFolder folder)
         case KnownFolder::windows:
             id = &FOLDERID_Windows;
             break;
+        case KnownFolder::userProfiles:
+            id = &FOLDERID_UserProfiles;
+            break;
+        case KnownFolder::publicProfile:
+            id = &FOLDERID_Public;
+            break;
     }
 
     PWSTR path = nullptr;

@@ -5,6 +5,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <vector>
+
 namespace dorva::platform
 {
 bool createSecuredFolder (const juce::String& path, const juce::String& sddl)
@@ -26,6 +28,36 @@ bool createSecuredFolder (const juce::String& path, const juce::String& sddl)
     const auto created = CreateDirectoryW (path.toWideCharPointer(), &attributes) != FALSE;
     LocalFree (descriptor);
     return created;
+}
+
+bool applySecurityDescriptor (const juce::String& path, const juce::String& sddl)
+{
+    if (path.isEmpty())
+        return false;
+
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+
+    if (! ConvertStringSecurityDescriptorToSecurityDescriptorW (sddl.toWideCharPointer(), SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    BOOL ownerDefaulted = FALSE, daclPresent = FALSE, daclDefaulted = FALSE;
+    bool result = false;
+
+    if (GetSecurityDescriptorOwner (descriptor, &owner, &ownerDefaulted) && GetSecurityDescriptorDacl (descriptor, &daclPresent, &dacl, &daclDefaulted) && daclPresent)
+    {
+        SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+
+        if (owner != nullptr)
+            parts |= OWNER_SECURITY_INFORMATION;
+
+        std::vector<wchar_t> name (path.toWideCharPointer(), path.toWideCharPointer() + path.length() + 1);
+        result = SetNamedSecurityInfoW (name.data(), SE_FILE_OBJECT, parts, owner, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    }
+
+    LocalFree (descriptor);
+    return result;
 }
 
 std::optional<juce::String> securityDescriptorText (const juce::String& path)
