@@ -5,7 +5,7 @@
 
 #include "BenchTraces.h"
 #include "base/ValidationRules.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 
 #include "BenchTraces.h"
 #include "base/ValidationRules.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 #include "platform/Registry.h"
 
 #include <juce_events/juce_events.h>

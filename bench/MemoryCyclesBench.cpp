@@ -18,7 +18,7 @@
 #include "ProcessFigures.h"
 
 #include "base/DataFolders.h"
-#include "install/ElevatedJob.h"
+#include "install/JobLauncher.h"
 #include "kit/LookAndFeel.h"
 #include "model/Dorva.h"
 #include "ui/MainComponent.h"

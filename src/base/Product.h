@@ -51,4 +51,13 @@ struct Product
     /** SHA-256 text of the installer this program last installed for the product, or empty. */
     juce::String installedByDorva;
 };
+
+/** The catalogue shows it, but it cannot be installed yet. */
+inline bool isComingSoon (const Product& product) { return product.status == "coming-soon"; }
+
+/** Only staff see it (the catalogue marks it so). */
+inline bool isHidden (const Product& product) { return product.status == "hidden"; }
+
+/** An application rather than a plug-in. */
+inline bool isApp (const Product& product) { return product.type == "app"; }
 } // namespace dorva

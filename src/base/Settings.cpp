@@ -1,8 +1,8 @@
 #include "base/Settings.h"
 
+#include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
 #include "base/FileReplacement.h"
-#include "base/InstallFolders.h"
 #include "base/JsonParse.h"
 #include "base/JsonText.h"
 

@@ -3,7 +3,7 @@
 #include "base/JsonParse.h"
 #include "base/JsonText.h"
 #include "base/ValidationRules.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 #include "install/InstallerRunner.h"
 #include "platform/FileIdentity.h"
 #include "platform/FolderHold.h"

@@ -9,7 +9,7 @@
 #include "base/crypto/Sha256.h"
 #include "install/ChildEnvironment.h"
 #include "install/FolderGuard.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 #include "install/InstallerCommand.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"

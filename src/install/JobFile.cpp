@@ -4,7 +4,7 @@
 #include "base/JsonNumbers.h"
 #include "base/JsonText.h"
 #include "base/ValidationRules.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 
 namespace dorva
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 // The plain types of a job that the model's interface shows: what goes into one and what comes
-// back. Making, writing and running a job are install/ElevatedJob.h and install/JobFile.h.
+// back. Making, writing and running a job are install/JobLauncher.h and install/JobFile.h.
 namespace dorva
 {
 /** One install, uninstall or self-update of a job. */

@@ -1,7 +1,7 @@
 #include "install/TargetFolders.h"
 
 #include "base/ValidationRules.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 #include "platform/KnownFolders.h"
 
 namespace dorva

@@ -1,17 +1,17 @@
 #include "model/Dorva.h"
 
 #include "BuildConfig.h"
+#include "base/ChosenFolders.h"
 #include "base/FolderProbe.h"
-#include "base/InstallFolders.h"
 #include "base/JsonParse.h"
 #include "base/JsonText.h"
 #include "base/ProductQueries.h"
 #include "base/ProgramConstants.h"
 #include "base/ReleaseSignature.h"
 #include "base/ValidationRules.h"
-#include "install/ElevatedJob.h"
-#include "install/InstalledByDorva.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledByDorvaFile.h"
+#include "install/InstalledScan.h"
+#include "install/JobLauncher.h"
 #include "install/SystemIntegration.h"
 #include "l10n/Translations.h"
 #include "model/Api.h"
@@ -432,7 +432,7 @@ void Dorva::install (const juce::String& code)
 
     const auto* product = findProduct (code);
 
-    if (product == nullptr || ! product->release.has_value() || product->status == "coming-soon")
+    if (product == nullptr || ! product->release.has_value() || isComingSoon (*product))
         return;
 
     if (const auto* existing = findTask (code); existing != nullptr && existing->state != TaskState::failed)

@@ -1,6 +1,6 @@
 #include "model/JobQueue.h"
 
-#include "install/ElevatedJob.h"
+#include "install/JobLauncher.h"
 #include "l10n/Translations.h"
 
 namespace dorva

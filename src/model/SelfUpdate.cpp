@@ -1,6 +1,6 @@
 #include "model/SelfUpdate.h"
 
-#include "install/ElevatedJob.h"
+#include "install/JobLauncher.h"
 #include "l10n/Translations.h"
 
 namespace dorva

@@ -96,7 +96,7 @@ CardActions actionsFor (Dorva& model, const Product& product, const Task* task, 
         }
     }
 
-    if (product.status == "coming-soon")
+    if (isComingSoon (product))
     {
         auto a = offering (tr ("Product page"), 9, Kind::secondary, [&model, code]
                            { model.openProductPage (code); });
@@ -118,7 +118,7 @@ CardActions actionsFor (Dorva& model, const Product& product, const Task* task, 
 
     if (hasUpdate (product))
         a = offering (tr ("Update"), 5, Kind::primary, install);
-    else if (product.type == "app" && standalonePath (*product.installed).isNotEmpty())
+    else if (isApp (product) && standalonePath (*product.installed).isNotEmpty())
         a = offering (tr ("Open"), 10, Kind::secondary, [&model, code]
                       { model.openApp (code); });
     else
@@ -154,7 +154,7 @@ juce::String productStatusLine (const Product& product, const Task* task, bool& 
         }
     }
 
-    if (product.status == "coming-soon")
+    if (isComingSoon (product))
         return tr ("Coming soon to Orlvane Audio Manager");
 
     if (! product.installed.has_value())

@@ -2,6 +2,7 @@
 
 #include "base/DataFolders.h"
 #include "base/ValidationRules.h"
+#include "ui/PictureDecoder.h"
 
 #include <atomic>
 
@@ -100,29 +101,19 @@ void ImageCache::run()
     }
 }
 
-namespace
-{
-    juce::Image decode (const juce::MemoryBlock& bytes)
-    {
-        // a picture whose size the memory cannot hold is a failed picture, not the end of the process
-        try
-        {
-            return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
-        }
-        catch (const std::bad_alloc&)
-        {
-            return {};
-        }
-    }
-} // namespace
-
 juce::Image ImageCache::load (const juce::String& address)
 {
     const auto file = folder == juce::File() ? juce::File() : folder.getChildFile (fileNameFor (address));
     juce::MemoryBlock bytes;
 
     if (file.existsAsFile() && file.loadFileAsData (bytes) && bytes.getSize() > 0)
-        return decode (bytes);
+    {
+        if (auto image = decodePicture (bytes.getData(), bytes.getSize()); image.isValid())
+            return image;
+
+        // a file that does not decode (an older version kept whatever arrived) is fetched once
+        // more and replaced only by a picture that does
+    }
 
     if (! isSafeUrl (address))
         return {};
@@ -132,11 +123,14 @@ juce::Image ImageCache::load (const juce::String& address)
     if (bytes.isEmpty())
         return {};
 
-    // a file that cannot be written costs only the next start's download
-    if (file != juce::File())
+    auto image = decodePicture (bytes.getData(), bytes.getSize());
+
+    // only a picture that decodes is kept; a file that cannot be written costs only the next
+    // start's download
+    if (image.isValid() && file != juce::File())
         file.replaceWithData (bytes.getData(), bytes.getSize());
 
-    return decode (bytes);
+    return image;
 }
 
 /** One download, on a reader thread of its own that the cache thread waits for and a stop leaves
@@ -157,6 +151,7 @@ struct ImageCache::Download
         if (! abandoned && stream.connect (nullptr) && stream.getStatusCode() / 100 == 2)
         {
             juce::HeapBlock<char> chunk (chunkSize);
+            announced = stream.getTotalLength();
 
             while (! abandoned && body.getDataSize() <= largestPicture)
             {
@@ -167,6 +162,10 @@ struct ImageCache::Download
 
                 body.write (chunk, (size_t) n);
             }
+
+            // a connection that ends early reads like the end of the body: only the announced
+            // length tells them apart
+            whole = ! abandoned && (announced < 0 ? stream.isExhausted() : (juce::int64) body.getDataSize() == announced);
         }
 
         finished.signal();
@@ -184,6 +183,8 @@ struct ImageCache::Download
 
     juce::WebInputStream stream;
     juce::MemoryOutputStream body;
+    juce::int64 announced = -1;
+    bool whole = false;
     std::atomic<bool> abandoned { false };
     juce::WaitableEvent finished;
 };
@@ -209,7 +210,7 @@ juce::MemoryBlock ImageCache::download (const juce::String& address)
         inFlight.reset();
     }
 
-    if (! started || job->abandoned || threadShouldExit() || job->body.getDataSize() > largestPicture)
+    if (! started || job->abandoned || threadShouldExit() || ! job->whole || job->body.getDataSize() > largestPicture)
         return {};
 
     return job->body.getMemoryBlock();

@@ -11,7 +11,9 @@ namespace dorva::ui
     the picture at once when it is in memory; otherwise the address is queued and one background
     thread fetches it (from the file cache on disk, else over HTTPS), decodes it and fires the
     broadcaster, on which the views repaint. An address that cannot be had is not tried again
-    until the next start. */
+    until the next start. Only a body that arrived whole (its announced length, a 2xx) and
+    decodes is stored; a stored file that does not decode is fetched once more and replaced
+    only by a picture that does. */
 class ImageCache : public juce::Thread, private juce::Thread::Listener
 {
 public:

@@ -104,7 +104,7 @@ bool LibraryView::matches (const Dorva& model, const Product& product, const juc
         return product.type != "app";
 
     if (key == "apps")
-        return product.type == "app";
+        return isApp (product);
 
     return true;
 }

@@ -99,10 +99,10 @@ std::vector<ProductCard::Badge> ProductCard::badges() const
 {
     std::vector<Badge> shown;
 
-    if (product.status == "hidden")
+    if (isHidden (product))
         shown.push_back (Badge::staffOnly);
 
-    if (product.status == "coming-soon")
+    if (isComingSoon (product))
         shown.push_back (Badge::comingSoon);
 
     if (model.findTask (product.code) == nullptr && hasUpdate (product))
@@ -204,7 +204,7 @@ void ProductCard::paint (juce::Graphics& g)
     const auto bottom = inner.getBottom();
     auto y = inner.getY() + artHeight + 4.0f;
 
-    const auto category = product.categoryName.isNotEmpty() ? product.categoryName : (product.type == "app" ? tr ("App") : tr ("Plug-in"));
+    const auto category = product.categoryName.isNotEmpty() ? product.categoryName : (isApp (product) ? tr ("App") : tr ("Plug-in"));
     g.setFont (orlvane::ui::displayFont (12.0f, 600));
     g.setColour (accent.interpolatedWith (Palette::accent, 0.5f).brighter (0.1f));
     g.drawText (orlvane::ui::upperCase (category), takeBand (y, bottom, tx, tw, 18.0f), juce::Justification::centredLeft, false);

@@ -138,7 +138,7 @@ void ProductPanel::Content::buildRows (float wrapWidth)
     }
     else
     {
-        addRow (text, rowsText, tr ("Version"), product.status == "coming-soon" ? tr ("coming soon") : tr ("not available for this system yet"), Palette::textTertiary);
+        addRow (text, rowsText, tr ("Version"), isComingSoon (product) ? tr ("coming soon") : tr ("not available for this system yet"), Palette::textTertiary);
     }
 
     if (installed)
@@ -236,7 +236,7 @@ void ProductPanel::Content::paint (juce::Graphics& g)
     DrawingCache::shared().draw (g, artworkKey (product, picture, true), { 0, 0, getWidth(), 300 }, [&] (juce::Graphics& a)
                                  { drawProductArtwork (a, product, picture, { 0.0f, 0.0f, width, 300.0f }, 0.0f, true); });
 
-    const auto category = product.categoryName.isNotEmpty() ? product.categoryName : (product.type == "app" ? tr ("App") : tr ("Plug-in"));
+    const auto category = product.categoryName.isNotEmpty() ? product.categoryName : (isApp (product) ? tr ("App") : tr ("Plug-in"));
     g.setColour (Palette::accent);
     g.setFont (orlvane::ui::displayFont (13.0f, 600));
     g.drawText (orlvane::ui::upperCase (category), juce::Rectangle<float> (left, 322.0f, textWidth, 20.0f), juce::Justification::centredLeft, false);

@@ -1,6 +1,6 @@
 #include "ui/SettingsView.h"
 
-#include "base/InstallFolders.h"
+#include "base/ChosenFolders.h"
 #include "base/ProgramConstants.h"
 #include "base/ValidationRules.h"
 #include "kit/Artwork.h"
@@ -8,6 +8,7 @@
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
+#include "kit/WordBreaks.h"
 #include "l10n/Translations.h"
 #include "ui/PageDrawing.h"
 
@@ -99,8 +100,33 @@ void SettingsView::Content::layout()
     placeFolderButtons (changeOrlvane, orlvaneDefault, right, orlvaneLabel);
     placeFolderButtons (changeVst3, vst3Standard, right, vst3Label);
 
-    // right to left: the link, then the update (when offered) and the check
-    const auto centre = applicationCard.getCentreY();
+    layoutApplicationCard (cw, right);
+}
+
+void SettingsView::Content::layoutApplicationCard (int cw, int right)
+{
+    // the buttons' row, right to left: the link, then the update (when offered) and the check
+    auto rowWidth = helpAndSupport.getIdealWidth() + 12 + checkForUpdates.getIdealWidth();
+
+    if (updateProgram.isVisible())
+        rowWidth += updateProgram.getIdealWidth() + 10;
+
+    // the name and the version wrap beside the buttons; where even that leaves too little room
+    // (a narrow window, longer labels in Polish) the buttons go below them and the card grows
+    const auto textX = cardX + applicationTextLeft;
+    const auto besideRoom = right - rowWidth - 16 - textX;
+    const auto buttonsBelow = besideRoom < applicationTextRoom;
+    applicationTextWidth = buttonsBelow ? right - textX : besideRoom;
+
+    const auto texts = applicationTexts();
+    const auto textHeight = (int) std::ceil (texts.first.getHeight() + applicationTextGap + texts.second.getHeight());
+    const auto topRow = juce::jmax (64, textHeight);
+    const auto height = buttonsBelow ? juce::jmax (applicationHeight, 24 + topRow + 16 + 36 + 24)
+                                     : juce::jmax (applicationHeight, topRow + 48);
+    applicationCard = { cardX, applicationTop, cw, height };
+    applicationTopRowCentre = buttonsBelow ? applicationTop + 24 + topRow / 2 : applicationCard.getCentreY();
+
+    const auto centre = buttonsBelow ? applicationCard.getBottom() - 24 - 18 : applicationCard.getCentreY();
     auto x = right - helpAndSupport.getIdealWidth();
     helpAndSupport.setBounds (x, centre - 17, helpAndSupport.getIdealWidth(), 34);
     x -= 12;
@@ -113,6 +139,31 @@ void SettingsView::Content::layout()
     }
 
     checkForUpdates.setBounds (x - checkForUpdates.getIdealWidth(), centre - 18, checkForUpdates.getIdealWidth(), 36);
+}
+
+std::pair<juce::TextLayout, juce::TextLayout> SettingsView::Content::applicationTexts() const
+{
+    const auto& latest = view.model.getLatestDorvaVersion();
+    const auto version = latest.isNotEmpty() ? trFormat ("Version {0} · {1} is available", { programVersion, latest })
+                                             : trFormat ("Version {0} · up to date", { programVersion });
+    const auto width = (float) juce::jmax (1, applicationTextWidth);
+
+    const auto wrapped = [width] (const juce::String& text, const juce::Font& f, juce::Colour colour)
+    {
+        juce::AttributedString attributed;
+        attributed.setWordWrap (juce::AttributedString::byWord);
+        attributed.append (orlvane::ui::breakLongWords (text, f, width), f, colour);
+        juce::TextLayout layout;
+        layout.createLayout (attributed, width);
+        return layout;
+    };
+
+    return { wrapped (applicationName, font (17.0f, 600), Palette::text), wrapped (version, font (13.5f, 500), Palette::textTertiary) };
+}
+
+int SettingsView::Content::getLayoutHeight() const
+{
+    return juce::jmax (layoutHeight, applicationCard.getBottom() + 40);
 }
 
 void SettingsView::Content::paint (juce::Graphics& g)
@@ -173,26 +224,23 @@ void SettingsView::Content::paintLocations (juce::Graphics& g)
 void SettingsView::Content::paintApplication (juce::Graphics& g)
 {
     const auto card = applicationCard.toFloat();
-    const auto centre = card.getCentreY();
-    const auto& latest = view.model.getLatestDorvaVersion();
+    const auto centre = (float) applicationTopRowCentre;
 
     orlvane::ui::drawPanel (g, card, 16.0f, false);
     orlvane::ui::drawImageFitted (g, orlvane::ui::appIconImage(), { card.getX() + 24.0f, centre - 32.0f, 64.0f, 64.0f }, false, 1.0f);
 
-    // on a narrow page the buttons come first: the texts end before them
-    const auto textX = card.getX() + 106.0f;
-    const auto room = (float) checkForUpdates.getX() - 16.0f - textX;
-    const auto nameWidth = juce::jlimit (0.0f, 300.0f, room);
+    // the name above the version, wrapped to the room the layout found
+    const auto texts = applicationTexts();
+    const auto area = getApplicationTextArea();
+    texts.first.draw (g, area.withHeight (texts.first.getHeight()));
+    texts.second.draw (g, area.withTrimmedTop (texts.first.getHeight() + applicationTextGap));
+}
 
-    g.setColour (Palette::text);
-    g.setFont (font (17.0f, 600));
-    g.drawText (applicationName, juce::Rectangle<float> (textX, centre - 24.0f, nameWidth, 24.0f), juce::Justification::centredLeft, nameWidth < 300.0f);
-
-    const auto version = latest.isNotEmpty() ? trFormat ("Version {0} · {1} is available", { programVersion, latest })
-                                             : trFormat ("Version {0} · up to date", { programVersion });
-    g.setColour (Palette::textTertiary);
-    g.setFont (font (13.5f, 500));
-    g.drawText (version, juce::Rectangle<float> (textX, centre + 2.0f, juce::jlimit (0.0f, 320.0f, room), 20.0f), juce::Justification::centredLeft, true);
+juce::Rectangle<float> SettingsView::Content::getApplicationTextArea() const
+{
+    const auto texts = applicationTexts();
+    const auto height = texts.first.getHeight() + applicationTextGap + texts.second.getHeight();
+    return { (float) (applicationCard.getX() + applicationTextLeft), (float) applicationTopRowCentre - height / 2.0f, (float) applicationTextWidth, height };
 }
 
 //==============================================================================
@@ -318,7 +366,10 @@ void SettingsView::paint (juce::Graphics& g)
 void SettingsView::resized()
 {
     viewport.setBounds (getLocalBounds());
-    content.setSize (juce::jmax (0, getWidth() - scrollBarThickness), juce::jmax (layoutHeight, getHeight()));
+    const auto width = juce::jmax (0, getWidth() - scrollBarThickness);
+    content.setSize (width, juce::jmax (layoutHeight, getHeight()));
+    // the application card grows when its texts wrap below the buttons
+    content.setSize (width, juce::jmax (content.getLayoutHeight(), getHeight()));
 }
 
 //==============================================================================

@@ -75,12 +75,31 @@ public:
         /** Layout results: the three cards. */
         juce::Rectangle<int> generalCard, locationsCard, applicationCard;
 
+        /** The name and the version line of the application card, wrapped to the room the
+            layout left them (below the buttons' row when beside it is too narrow). */
+        std::pair<juce::TextLayout, juce::TextLayout> applicationTexts() const;
+        /** Where paint draws them: the name's lines, then the version's, centred together. */
+        juce::Rectangle<float> getApplicationTextArea() const;
+
+        /** The content's height for its width: 942, or more when the application card grew. */
+        int getLayoutHeight() const;
+
+        /** The texts of the application card start here (from the card's left edge); beside the
+            buttons they need at least applicationTextRoom, else the buttons go below. */
+        static constexpr int applicationTextLeft = 106;
+        static constexpr int applicationTextRoom = 120;
+        static constexpr float applicationTextGap = 4.0f;
+
     private:
         void paintGeneral (juce::Graphics& g);
         void paintLocations (juce::Graphics& g);
         void paintApplication (juce::Graphics& g);
         int cardWidth() const;
         int labelWidth() const { return cardWidth() - 80; }
+        void layoutApplicationCard (int cardWidth, int right);
+
+        int applicationTextWidth = 0;
+        int applicationTopRowCentre = 0;
 
         SettingsView& view;
 

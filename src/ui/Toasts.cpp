@@ -3,6 +3,7 @@
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
+#include "kit/WordBreaks.h"
 
 namespace dorva::ui
 {
@@ -14,6 +15,20 @@ Toasts::Toasts (Dorva& m)
     setInterceptsMouseClicks (true, false);
 }
 
+juce::TextLayout Toasts::layoutText (const juce::String& noticeText)
+{
+    const auto textFont = orlvane::ui::font (14.0f, 500);
+    juce::AttributedString text;
+    text.setLineSpacing (2.0f);
+    text.setWordWrap (juce::AttributedString::byWord);
+    // a folder path or an address is one long word: broken so that it stays in the card
+    text.append (orlvane::ui::breakLongWords (noticeText, textFont, textWidth), textFont, Palette::text);
+
+    juce::TextLayout layout;
+    layout.createLayout (text, textWidth);
+    return layout;
+}
+
 void Toasts::paint (juce::Graphics& g)
 {
     hits.clear();
@@ -22,13 +37,7 @@ void Toasts::paint (juce::Graphics& g)
 
     for (auto it = notices.rbegin(); it != notices.rend(); ++it)
     {
-        juce::AttributedString text;
-        text.setLineSpacing (2.0f);
-        text.setWordWrap (juce::AttributedString::byWord);
-        text.append (it->text, orlvane::ui::font (14.0f, 500), Palette::text);
-
-        juce::TextLayout layout;
-        layout.createLayout (text, textWidth);
+        const auto layout = layoutText (it->text);
 
         const auto height = layout.getHeight() + 30.0f;
         const juce::Rectangle<float> card ((float) getWidth() - margin - cardWidth, bottom - height, cardWidth, height);

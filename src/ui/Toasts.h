@@ -27,6 +27,9 @@ public:
     };
     const std::vector<Hit>& getHitList() const { return hits; }
 
+    /** A notice's text as a card lays it out: wrapped to textWidth, long words broken inside. */
+    static juce::TextLayout layoutText (const juce::String& noticeText);
+
     static constexpr float cardWidth = 390.0f;
     static constexpr float textWidth = 330.0f;
     static constexpr float margin = 24.0f;

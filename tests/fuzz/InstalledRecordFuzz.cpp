@@ -1,6 +1,6 @@
 #include "base/ValidationRules.h"
-#include "install/InstalledByDorva.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledByDorvaFile.h"
+#include "install/InstalledScan.h"
 
 #include "FuzzInput.h"
 #include "JsonChecks.h"

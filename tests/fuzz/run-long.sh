@@ -89,13 +89,15 @@ limit=(-runs=$(((runs + workers - 1) / workers)))
 [ "$seconds" -gt 0 ] && limit=(-max_total_time="$seconds")
 
 run_one() {
-  local name=$1 worker=$2 log=$corpus/$1.$2.log
+  local name=$1 worker=$2 log=$corpus/$1.$2.log seeds=()
+  # a fuzzer's seeds, written when it is built, join its kept corpus (read, never written)
+  [ -d "$build/$name-seeds" ] && seeds=("$build/$name-seeds")
   # the exit code is read from the log: a finding must not stop the others. JUCE's debug build
   # names every assertion it meets in the JSON parser, on inputs it then rejects: those lines
   # would fill gigabytes over ten million runs, so they are left out
   set +e
   "$build/$name" "${limit[@]}" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
-    -artifact_prefix="$corpus/$name-artifacts/" "$corpus/$name" 2>&1 \
+    -artifact_prefix="$corpus/$name-artifacts/" "$corpus/$name" "${seeds[@]}" 2>&1 \
     | grep --line-buffered -v '^JUCE Assertion failure in ' >"$log"
   echo "exit code ${PIPESTATUS[0]}" >>"$log"
 }

@@ -2,8 +2,8 @@
 
 #include "ServerTestSupport.h"
 
+#include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
-#include "base/InstallFolders.h"
 #include "base/crypto/Sha256.h"
 #include "install/InstallerTransfer.h"
 #include "model/Library.h"

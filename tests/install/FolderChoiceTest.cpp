@@ -3,8 +3,8 @@
 
 #include "RegistryValueGuard.h"
 
+#include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
-#include "base/InstallFolders.h"
 #include "base/ProgramConstants.h"
 #include "model/Dorva.h"
 

@@ -9,7 +9,7 @@
 #include "base/ProgramConstants.h"
 #include "install/DownloadAnswer.h"
 #include "install/FolderGuard.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 #include "install/InstallerRunner.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"

@@ -1,7 +1,7 @@
 
 #include "install/SystemIntegration.h"
+#include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
-#include "base/InstallFolders.h"
 #include "platform/Environment.h"
 #include "platform/ExecutablePath.h"
 #include "platform/KnownFolders.h"

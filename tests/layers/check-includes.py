@@ -36,8 +36,8 @@ RULES = [
     ("ui-system", "ui", r"\"(platform|app)/", "views never touch the system", "#include \"platform/Registry.h\""),
     ("ui-files", "ui", r"\"(model/(Api|Session|Library)|base/(FileReplacement|DataFolders))\.h\"", "views never call the server or the files",
      "#include \"model/Api.h\""),
-    # (install/InstalledProducts.h is allowed: the cards show its hasUpdate and standalonePath)
-    ("ui-jobs", "ui", r"\"install/(InstalledByDorva|SystemIntegration|ElevatedJob|JobFile|InstallerRunner)\.h\"",
+    # (the pure product queries that the cards show are in base/ProductQueries.h)
+    ("ui-jobs", "ui", r"\"install/(InstalledByDorvaFile|InstalledScan|SystemIntegration|JobLauncher|JobFile|InstallerRunner|InstallerTransfer)\.h\"",
      "views never scan, write or run jobs", "#include \"install/SystemIntegration.h\""),
 ]
 

@@ -3,8 +3,8 @@
 // how deep a parsed value nests, as the fuzzers check it
 #include "../fuzz/JsonChecks.h"
 #include "base/Settings.h"
-#include "install/InstalledByDorva.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledByDorvaFile.h"
+#include "install/InstalledScan.h"
 #include "install/JobStatus.h"
 #include "model/Api.h"
 #include "model/Session.h"

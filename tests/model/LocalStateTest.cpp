@@ -1,7 +1,7 @@
 
+#include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
 #include "base/FileReplacement.h"
-#include "base/InstallFolders.h"
 #include "base/Settings.h"
 #include "model/Library.h"
 #include "model/Session.h"

@@ -2,7 +2,7 @@
 
 #include "ServerTestSupport.h"
 
-#include "base/InstallFolders.h"
+#include "base/ChosenFolders.h"
 #include "base/ProgramConstants.h"
 #include "model/Api.h"
 #include "model/Dorva.h"

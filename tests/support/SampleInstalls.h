@@ -8,9 +8,9 @@
 
 #include "TestSystem.h"
 
-#include "base/InstallFolders.h"
+#include "base/ChosenFolders.h"
 #include "base/ProgramConstants.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 

@@ -312,7 +312,7 @@ TEST_F (ImageCacheTest, APictureThatCannotBeHadIsNotFetchedAgainInTheProcess)
     const Case cases[] = {
         { "a picture the server does not have", juce::Uuid().toString() + ".png", false },
         { "an answer of the server's failure", unavailable, false },
-        { "an answer that is no picture", pictures.copy (juce::MemoryBlock ("<html>not a picture</html>", 26), "png"), true },
+        { "an answer that is no picture", pictures.copy (juce::MemoryBlock ("<html>not a picture</html>", 26), "png"), false },
     };
 
     for (const auto& c : cases)
@@ -329,8 +329,81 @@ TEST_F (ImageCacheTest, APictureThatCannotBeHadIsNotFetchedAgainInTheProcess)
 
         EXPECT_EQ (pictures.requests (c.name), 1);
         EXPECT_FALSE (view->arrived.contains (address));
-        EXPECT_EQ (cacheFileFor (address).exists(), c.storedAsSent) << "an error page is not kept as the picture";
+        EXPECT_EQ (cacheFileFor (address).exists(), c.storedAsSent) << "only a picture that decodes is kept";
     }
+}
+
+TEST_F (ImageCacheTest, OnlyAWholePictureThatDecodesIsKeptAndABrokenFileIsReplacedOnce)
+{
+    makeCache();
+    ASSERT_TRUE (waitFor ([&]
+                          { return cache->getFolder().isDirectory(); }));
+
+    const auto name = pictures.copyOf ("png");
+    const auto whole = pictures.bytesOf (name);
+    const juce::MemoryBlock half (whole.getData(), whole.getSize() / 2);
+    // the server announces the whole picture and closes the connection half-way
+    const auto cutHalfWay = [&] (int times)
+    { pictures.server.overrideAnswer ("pictures/" + name, dorva::test::object ({ { "answer", "half" } }), times); };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock onDisk; // what an earlier run left
+        bool cut;
+        bool arrives;
+        juce::MemoryBlock afterwards;
+    };
+
+    const Case cases[] = {
+        { "a body cut half-way is not kept", {}, true, false, {} },
+        { "a kept half that does not decode is fetched again and replaced", half, false, true, whole },
+        { "a kept half stays until a whole picture replaces it", half, true, false, half },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto address = pictures.address (name) + "?case=" + juce::String (&c - cases);
+        const auto file = cacheFileFor (address);
+
+        if (! c.onDisk.isEmpty())
+        {
+            ASSERT_TRUE (file.replaceWithData (c.onDisk.getData(), c.onDisk.getSize()));
+        }
+
+        if (c.cut)
+            cutHalfWay (1);
+
+        const auto requestsBefore = pictures.requests (name);
+
+        for (int paint = 0; paint < 3; ++paint)
+        {
+            view->paint (address);
+            drain();
+        }
+
+        EXPECT_EQ (view->arrived.contains (address), c.arrives);
+        EXPECT_EQ (pictures.requests (name) - requestsBefore, 1) << "fetched once in the process, never in a loop";
+
+        juce::MemoryBlock stored;
+        file.loadFileAsData (stored);
+        EXPECT_TRUE (stored == c.afterwards) << stored.getSize() << " bytes on disk";
+    }
+
+    // the next start (a cache of its own over the same folder), with the server whole again:
+    // the half is replaced by the picture
+    const auto address = pictures.address (name) + "?case=2";
+    view.reset();
+    cache.reset();
+    makeCache();
+    const auto requestsBefore = pictures.requests (name);
+    EXPECT_FALSE (view->paint (address));
+    ASSERT_TRUE (arrives (address));
+    EXPECT_EQ (pictures.requests (name) - requestsBefore, 1);
+    juce::MemoryBlock stored;
+    cacheFileFor (address).loadFileAsData (stored);
+    EXPECT_TRUE (stored == whole);
 }
 
 TEST_F (ImageCacheTest, AProgramEndsAtOnceWhileItsCacheWaitsOnASilentServer)

@@ -9,8 +9,8 @@
 #include "TestSystem.h"
 
 #include "base/DataFolders.h"
-#include "install/ElevatedJob.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
+#include "install/JobLauncher.h"
 
 #include <gtest/gtest.h>
 

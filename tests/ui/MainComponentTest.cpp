@@ -8,7 +8,7 @@
 #include "ViewBench.h"
 
 #include "base/ProgramConstants.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 #include "kit/Palette.h"
 #include "model/Session.h"
 #include "platform/Registry.h"

@@ -7,9 +7,9 @@
 #include "ServerTestSupport.h"
 #include "ViewBench.h"
 
+#include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
 #include "base/FileReplacement.h"
-#include "base/InstallFolders.h"
 #include "base/ProgramConstants.h"
 #include "platform/ExecutablePath.h"
 #include "platform/Registry.h"
@@ -510,8 +510,7 @@ TEST_F (SettingsViewTest, TheLayoutFollowsTheWidthAndScrollsWhenShort)
 
             EXPECT_EQ (view().getViewport().getBounds(), R (0, 0, s.width, s.height));
             EXPECT_EQ (c.getWidth(), s.width - 10);
-            EXPECT_EQ (c.getHeight(), juce::jmax (942, s.height));
-            EXPECT_EQ (view().getViewport().getVerticalScrollBar().isVisible(), s.scrolls);
+            EXPECT_EQ (view().getViewport().getVerticalScrollBar().isVisible(), s.scrolls || c.getHeight() > s.height);
             EXPECT_FALSE (view().getViewport().getHorizontalScrollBar().isVisible());
 
             const struct
@@ -521,7 +520,6 @@ TEST_F (SettingsViewTest, TheLayoutFollowsTheWidthAndScrollsWhenShort)
             } rows[] = {
                 { "General card", c.generalCard, R (40, 118, s.cardWidth, 196) },
                 { "Locations card", c.locationsCard, R (40, 332, s.cardWidth, 420) },
-                { "application card", c.applicationCard, R (40, 770, s.cardWidth, 132) },
                 { "language", c.language.getBounds(), R (right - 330, 198, 330, 40) },
                 { "start with the system", c.startWithSystem.getBounds(), R (right - 44, 258, 44, 28) },
                 { "keep installers", c.keepInstallers.getBounds(), R (right - 44, 688, 44, 28) },
@@ -558,17 +556,25 @@ TEST_F (SettingsViewTest, TheLayoutFollowsTheWidthAndScrollsWhenShort)
                 }
             }
 
-            // the application card's buttons, right to left, around its centre (836)
-            EXPECT_EQ (c.helpAndSupport.getBounds(), R (right - c.helpAndSupport.getIdealWidth(), 819, c.helpAndSupport.getIdealWidth(), 34));
+            // the application card's buttons, right to left, around its centre (836); in the
+            // narrow page with the update offered they leave no room for the texts beside them
+            // and take a row of their own at the bottom of a taller card
+            const auto below = withResets && s.width == 700;
+            EXPECT_EQ (c.applicationCard.getPosition(), juce::Point<int> (40, 770));
+            EXPECT_EQ (c.applicationCard.getWidth(), s.cardWidth);
+            EXPECT_EQ (c.applicationCard.getHeight() > 132, below);
+            const auto centre = below ? c.applicationCard.getBottom() - 42 : 836;
+            EXPECT_EQ (c.helpAndSupport.getBounds(), R (right - c.helpAndSupport.getIdealWidth(), centre - 17, c.helpAndSupport.getIdealWidth(), 34));
             EXPECT_EQ (c.updateProgram.isVisible(), withResets);
             const auto checkRight = withResets ? c.updateProgram.getX() - 10 : c.helpAndSupport.getX() - 12;
 
             if (withResets)
             {
-                EXPECT_EQ (c.updateProgram.getBounds(), R (c.helpAndSupport.getX() - 12 - c.updateProgram.getIdealWidth(), 818, c.updateProgram.getIdealWidth(), 36));
+                EXPECT_EQ (c.updateProgram.getBounds(), R (c.helpAndSupport.getX() - 12 - c.updateProgram.getIdealWidth(), centre - 18, c.updateProgram.getIdealWidth(), 36));
             }
 
-            EXPECT_EQ (c.checkForUpdates.getBounds(), R (checkRight - c.checkForUpdates.getIdealWidth(), 818, c.checkForUpdates.getIdealWidth(), 36));
+            EXPECT_EQ (c.checkForUpdates.getBounds(), R (checkRight - c.checkForUpdates.getIdealWidth(), centre - 18, c.checkForUpdates.getIdealWidth(), 36));
+            EXPECT_EQ (c.getHeight(), juce::jmax (c.applicationCard.getBottom() + 40, juce::jmax (942, s.height)));
 
             for (auto* child : c.getChildren())
             {
@@ -579,6 +585,65 @@ TEST_F (SettingsViewTest, TheLayoutFollowsTheWidthAndScrollsWhenShort)
             }
         }
     }
+}
+
+TEST_F (SettingsViewTest, TheApplicationCardsTextsWrapInsideTheirRoomAtEveryWidthInBothLanguages)
+{
+    for (const auto offered : { false, true })
+    {
+        ASSERT_NO_FATAL_FAILURE (offerProgram (offered ? juce::String() : juce::String (programVersion)));
+        model->refresh();
+        ASSERT_TRUE (waitFor ([&]
+                              { return model->getBusy() == 0; }));
+
+        inEachLanguage ([&] (const juce::String& language)
+                        {
+            model->getSettings().language = language;
+            model->settingsChanged();
+            settle();
+
+            for (const auto width : { 700, 852, 1000, 1240, 1400 })
+            {
+                SCOPED_TRACE (language + ", " + juce::String (width) + (offered ? ", update offered" : ""));
+                BenchWindow::get().resize (width, pageHeight);
+                settle();
+                auto& c = page();
+                const auto area = c.getApplicationTextArea();
+                const auto texts = c.applicationTexts();
+                const auto card = c.applicationCard.toFloat();
+
+                EXPECT_EQ (c.updateProgram.isVisible(), offered);
+                EXPECT_TRUE (card.reduced (16.0f).contains (area)) << area.toString() << " in " << card.toString();
+
+                // every line of both texts inside the room (none cut: the layout holds them all)
+                for (const auto* layout : { &texts.first, &texts.second })
+                {
+                    EXPECT_GT (layout->getNumLines(), 0);
+
+                    for (int i = 0; i < layout->getNumLines(); ++i)
+                        EXPECT_LE (layout->getLine (i).getLineBoundsX().getEnd(), area.getWidth() + 0.5f);
+                }
+
+                // the texts meet no button
+                for (auto* button : { &c.checkForUpdates, &c.updateProgram, &c.helpAndSupport })
+                {
+                    if (button->isVisible())
+                    {
+                        EXPECT_FALSE (area.intersects (button->getBounds().toFloat())) << button->getButtonText();
+                    }
+                }
+
+                // wide pages keep the one-line card of 132
+                if (width >= 1240)
+                {
+                    EXPECT_EQ (texts.first.getNumLines(), 1);
+                    EXPECT_EQ (texts.second.getNumLines(), 1);
+                    EXPECT_EQ (c.applicationCard.getHeight(), 132);
+                }
+            } });
+    }
+
+    BenchWindow::get().resize (pageWidth, pageHeight);
 }
 
 //==============================================================================
@@ -613,6 +678,13 @@ TEST_F (SettingsViewTest, Gallery)
 
                         for (const auto scale : { 1.0f, 2.0f })
                             EXPECT_TRUE (saveToGallery (*screen, "settings", "update-offered", scale));
+
+                        // the narrow page: the application card's buttons below its texts
+                        BenchWindow::get().resize (700, 1000);
+                        settle();
+                        EXPECT_TRUE (saveToGallery (*screen, "settings", "update-offered-narrow", 1.0f));
+                        BenchWindow::get().resize (pageWidth, 942);
+                        settle();
 
                         // another VST3 folder (the warning) and a vendor folder that cannot be written
                         chooseFolder (true, other);

@@ -123,6 +123,10 @@ TEST_F (ToastsTest, Gallery)
                         model.notify (trFormat ("{0} {1} is installed.", { "Aurora Reverb", "2.1.0" }), false);
                         model.notify (tr ("The downloaded file is damaged (its checksum does not match). Please try again."), true);
                         model.notify (trFormat ("{0} {1} is installed.", { "Loom Studio", "5.2.0" }), false);
-                        EXPECT_TRUE (saveToGallery (screen, "toasts", "three")); });
+                        EXPECT_TRUE (saveToGallery (screen, "toasts", "three"));
+
+                        // the settings page's error: a folder path far wider than the card
+                        model.notify (trFormat ("Cannot write to {0}. Choose another folder.", { juce::String::fromUTF8 ("C:\\Users\\Aleksandra Wi\xc5\x9bniewska\\AppData\\Roaming\\Orlvane Audio\\Manager\\Downloads\\read-only-medium\\Orlvane Audio") }), true);
+                        EXPECT_TRUE (saveToGallery (screen, "toasts", "long-path")); });
 }
 } // namespace dorva::ui

@@ -578,8 +578,14 @@ void VendorServer::addRoutes (httplib::Server& server)
                 ++pictureRequests[name];
             }
 
-            if (Override active; takeOverride ("pictures/" + name, active) && applyTestAnswer (active.answer, active.parameters, request, response))
-                return;
+            if (Override active; takeOverride ("pictures/" + name, active))
+            {
+                if (active.answer == "half" && fileExists (path))
+                    return servePictureCut (request, response, path, contentTypeOf (name));
+
+                if (applyTestAnswer (active.answer, active.parameters, request, response))
+                    return;
+            }
         }
 
         if (name.empty() || name.front() == '.' || ! fileExists (path))
@@ -966,6 +972,25 @@ void VendorServer::download (const httplib::Request& request, httplib::Response&
         return answerError (response, lookup.status, lookup.error, lookup.message);
 
     answerJson (response, 200, lookup.answer);
+}
+
+void VendorServer::servePictureCut (const httplib::Request& request, httplib::Response& response, const std::string& path, const std::string& contentType)
+{
+    // a connection that drops half-way through a real picture: its whole length announced, the
+    // first half of its own bytes sent, then the connection closed
+    const auto bytes = std::make_shared<std::string> (readWholeFile (path).value_or (std::string()));
+    const auto sent = bytes->size() / 2;
+    const int fd = request.ssl != nullptr ? SSL_get_fd (request.ssl) : -1;
+
+    response.set_content_provider (bytes->size(), contentType, [bytes, sent, fd] (std::size_t offset, std::size_t wanted, httplib::DataSink& sink)
+                                   {
+        if (offset < sent)
+            return sink.write (bytes->data() + offset, std::min (wanted, sent - offset));
+
+        if (fd >= 0)
+            ::shutdown (fd, SHUT_RDWR);
+
+        return false; });
 }
 
 bool VendorServer::applyTestAnswer (const std::string& answer, const Json& parameters, const httplib::Request& request, httplib::Response& response)

@@ -87,6 +87,7 @@ private:
     void download (const httplib::Request&, httplib::Response&);
 
     /** Answers with a file's bytes; with a piece delay, 32 KiB at a time with that pause before each. */
+    void servePictureCut (const httplib::Request&, httplib::Response&, const std::string& path, const std::string& contentType);
     void serveFile (const httplib::Request&, httplib::Response&, const std::string& path, const std::string& contentType, bool attachment, int pieceDelayMs = 0);
     void serveInstaller (const httplib::Request&, httplib::Response&);
     void page (httplib::Response&, int status, const std::string& title, const std::string& bodyHtml);

@@ -946,6 +946,16 @@ TEST_F (VendorServerTest, TestModeCountsThePictureRequestsAndOverridesThem)
     EXPECT_EQ (slow.body.substr (0, 6), "GIF89a") << "a slow answer is still the picture";
     EXPECT_EQ (counts()["tidal-delay.jpg"], 2);
     EXPECT_EQ (counts()["loom-studio.gif"], 1);
+
+    // a picture whose connection drops half-way: no whole answer reaches the client, then the
+    // picture is whole again
+    ASSERT_EQ (server.post (api + "test/override", Json { { "endpoint", "pictures/vela-synth.png" }, { "answer", "half" } }).status, 200);
+    const auto cut = server.get ("/pictures/vela-synth.png");
+    EXPECT_NE (cut.status, 200) << cut.body.size() << " bytes";
+    const auto whole = server.get ("/pictures/vela-synth.png");
+    EXPECT_EQ (whole.status, 200);
+    EXPECT_EQ (whole.body.substr (1, 3), "PNG");
+    EXPECT_EQ (counts()["vela-synth.png"], 2);
 }
 
 TEST_F (VendorServerTest, TestModeTricklesAFileOrOverridesItsAnswer)

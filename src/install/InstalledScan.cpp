@@ -1,6 +1,6 @@
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 
-#include "base/InstallFolders.h"
+#include "base/ChosenFolders.h"
 #include "base/JsonParse.h"
 #include "base/JsonText.h"
 #include "base/ValidationRules.h"

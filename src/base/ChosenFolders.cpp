@@ -1,4 +1,4 @@
-#include "base/InstallFolders.h"
+#include "base/ChosenFolders.h"
 
 #include "base/DataFolders.h"
 #include "base/FileReplacement.h"

@@ -1,10 +1,10 @@
-#include "install/ElevatedJob.h"
+#include "install/JobLauncher.h"
 
+#include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
 #include "base/FileReplacement.h"
-#include "base/InstallFolders.h"
 #include "base/ProgramConstants.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 #include "install/JobStatus.h"
 #include "install/WorkFolder.h"
 #include "platform/ElevatedProcess.h"

@@ -1,4 +1,4 @@
-#include "install/InstalledByDorva.h"
+#include "install/InstalledByDorvaFile.h"
 
 #include "base/DataFolders.h"
 #include "base/FileReplacement.h"

@@ -2,10 +2,10 @@
 // back by the runner's own parser), the job id, the work-folder name, the runner's parameters,
 // the final status, and the in-use test of a file.
 
-#include "install/ElevatedJob.h"
-#include "base/InstallFolders.h"
+#include "install/JobLauncher.h"
+#include "base/ChosenFolders.h"
 #include "base/ProgramConstants.h"
-#include "install/InstalledProducts.h"
+#include "install/InstalledScan.h"
 #include "install/JobFile.h"
 #include "install/JobStatus.h"
 #include "install/WorkFolder.h"

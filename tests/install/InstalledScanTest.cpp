@@ -1,5 +1,5 @@
-#include "install/InstalledProducts.h"
-#include "install/InstalledByDorva.h"
+#include "install/InstalledScan.h"
+#include "install/InstalledByDorvaFile.h"
 
 #include <gtest/gtest.h>
 
