@@ -8,7 +8,9 @@
 # rounds' warm figures). Needs the linux and windows presets built; runs in the build's prefix,
 # so not beside its ctest run (it installs into the prefix and ends its Wine processes).
 #   [ORLVANE_BENCH_NEW_BLOCKS=1] bench/memory-cycles.sh [ROUNDS [SIGNINS [INSTALLS]]]
-# (ORLVANE_BENCH_NEW_BLOCKS: also the heap blocks the install cycles left, by size; see the program)
+# (ORLVANE_BENCH_NEW_BLOCKS: also the heap blocks the install cycles left, by size; see the program.
+# ORLVANE_BENCH_TRICKLE_MS=N: the product's installer comes in pieces of 32 KiB, N ms apart, so
+# that every install cycle is a long download with a progress step per piece)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-1}
@@ -43,6 +45,14 @@ trap cleanup EXIT
 bash tools/wine-https/trust-dev-ca.sh "$root/build/windows" >/dev/null
 
 base="https://localhost:$(cat "$state/port")/api/dorva/v1"
+if [ -n "${ORLVANE_BENCH_TRICKLE_MS:-}" ]; then
+  installer=$(ls "$state/data/files" | grep -i "^$(tr -d - <<<"$product")-" | head -n 1)
+  [ -n "$installer" ] || { echo "no installer of $product in the server's files" >&2; exit 1; }
+  curl -sf --cacert build/certs/dev-ca.pem -H 'Content-Type: application/json' "$base/test/override" \
+    -d "{\"endpoint\": \"files/$installer\", \"answer\": \"trickle\", \"ms\": $ORLVANE_BENCH_TRICKLE_MS, \"times\": 0}" >/dev/null ||
+    { echo "the server took no override" >&2; exit 1; }
+  echo "every download of $installer in pieces of 32 KiB, $ORLVANE_BENCH_TRICKLE_MS ms apart"
+fi
 program=$(find build/windows/src/app -path '*_artefacts/*' -name OrlvaneAudioManager.exe | head -n 1)
 [ -n "$program" ] || { echo "the program is not built" >&2; exit 1; }
 runner="Z:$(realpath "$program")"

@@ -12,6 +12,9 @@ DorvaWindow::DorvaWindow (dorva::Dorva& m, std::unique_ptr<juce::Component> cont
 {
     setUsingNativeTitleBar (true);
     setContentOwned (content.release(), false);
+    // the window's activation gives the focus to the content (which keeps it until the user
+    // moves it), not to the frame, which would leave the content's keys unheard
+    setWantsKeyboardFocus (false);
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 

@@ -26,6 +26,9 @@ public:
     void focusGained (juce::Component::FocusChangeType);
     void focusLost();
 
+    /** A key that the button's owner acted on: the ring shows from now on. */
+    void keyUsed() { cue.keyUsed (button); }
+
     /** Whether the button draws its focus ring now. */
     bool showsFocus() const { return cue.isShown (button); }
 

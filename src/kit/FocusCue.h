@@ -6,14 +6,33 @@ namespace orlvane::ui
 {
 
 /** Whether a control shows that it has the keyboard focus. As in Windows, the ring appears only
-    once the keyboard is in use: focus reached with Tab, or a key the focused control acted on. A
-    click or a focus given by the program shows none. */
+    once the keyboard is in use: focus reached with Tab, a key the focused control acted on, or a
+    focus the program moves because of a key (an arrow within a row, Escape giving the focus back,
+    a page shortcut; see ByKey). A click or a focus given by the program on its own shows none. */
 class FocusCue
 {
 public:
+    /** While one lives, focus given on the message thread counts as the keyboard's. */
+    class ByKey
+    {
+    public:
+        ByKey() { keyGiven() = true; }
+        ~ByKey() { keyGiven() = false; }
+
+        /** Gives the control the focus, with the ring. */
+        static void give (juce::Component& control)
+        {
+            const ByKey scope;
+            control.grabKeyboardFocus();
+        }
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (ByKey)
+    };
+
     void focusGained (juce::Component& control, juce::Component::FocusChangeType cause)
     {
-        shown = cause == juce::Component::focusChangedByTabKey;
+        shown = cause == juce::Component::focusChangedByTabKey || keyGiven();
         control.repaint();
     }
 
@@ -42,6 +61,12 @@ public:
     }
 
 private:
+    static bool& keyGiven()
+    {
+        static bool given = false;
+        return given;
+    }
+
     bool shown = false;
 };
 

@@ -27,6 +27,9 @@ public:
         juce::Button::focusLost (cause);
     }
 
+    /** Whether the focus ring is drawn now (the keyboard brought the focus or was used here). */
+    bool showsFocus() const { return keys.showsFocus(); }
+
 protected:
     ButtonKeys keys { *this };
 };

@@ -120,4 +120,16 @@ std::unique_ptr<juce::AccessibilityHandler> TextInput::createAccessibilityHandle
     return std::make_unique<InputAccessibility> (*this);
 }
 
+bool TextInput::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto code = key.getKeyCode();
+
+    // Ctrl with Alt is AltGr, which types Polish letters
+    if (mods.isCtrlDown() && ! mods.isAltDown() && (code == juce::KeyPress::tabKey || (code >= '0' && code <= '9')))
+        return false;
+
+    return juce::TextEditor::keyPressed (key);
+}
+
 } // namespace orlvane::ui

@@ -17,6 +17,9 @@ public:
         first character, in the same place. */
     void paintOverChildren (juce::Graphics& g) override;
 
+    /** The window's shortcuts (Ctrl+Tab, Ctrl and a digit) pass through; they are not typing. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 

@@ -293,6 +293,12 @@ namespace
           "Zaloguj się raz, a potem instaluj, aktualizuj i usuwaj swoje produkty w jednym oknie." },
         { "name@example.com",
           "jan.kowalski@example.com" },
+
+        // what screen readers say of the sidebar, beside what it shows
+        { "{0} update available|{0} updates available",
+          "{0} dostępna aktualizacja|{0} dostępne aktualizacje|{0} dostępnych aktualizacji" },
+        { "Signed in as {0}",
+          "Zalogowano jako {0}" },
     };
 } // namespace
 

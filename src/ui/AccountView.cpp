@@ -98,6 +98,8 @@ AccountView::AccountView (Dorva& m, DialogOpener opener)
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (scrollBarThickness);
     viewport.setViewedComponent (&content, false);
+    // no Tab stop of its own: the wheel, and the keys of the controls inside, scroll it
+    viewport.setWantsKeyboardFocus (false);
     addAndMakeVisible (viewport);
 
     content.accountPage.onClick = [this]

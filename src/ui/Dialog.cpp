@@ -1,6 +1,7 @@
 #include "ui/Dialog.h"
 
 #include "kit/Drawing.h"
+#include "kit/FocusCue.h"
 #include "kit/Fonts.h"
 #include "kit/Palette.h"
 #include "l10n/Translations.h"
@@ -18,7 +19,7 @@ Dialog::Dialog()
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     setVisible (false);
     cancelButton.onClick = [this]
-    { close(); };
+    { close (cancelButton.showsFocus()); };
     addAndMakeVisible (cancelButton);
 }
 
@@ -38,6 +39,10 @@ void Dialog::open (const juce::String& titleText, const juce::String& bodyText, 
     }
 
     cancelButton.setButtonText (tr ("Cancel"));
+
+    if (! isVisible())
+        focusReturn.remember();
+
     setVisible (true);
     toFront (true);
     resized();
@@ -50,17 +55,49 @@ void Dialog::choose (int index)
     // closing deletes the button whose click this is, and the options with it: nothing of
     // either may be touched after close()
     const auto action = options[(size_t) index].action;
-    close();
+    close (optionButtons[index]->showsFocus());
 
     if (action)
         action();
 }
 
-void Dialog::close()
+void Dialog::close (bool byKey)
 {
+    // back to the opener while the dialog still holds the focus, before hiding it moves the
+    // focus to the window
+    if (isVisible())
+        focusReturn.giveBack (byKey);
+
     setVisible (false);
     options.clear();
     optionButtons.clear();
+}
+
+namespace
+{
+    /** The dialog named by its question's title, described by its text. */
+    class DialogAccessibility : public juce::AccessibilityHandler
+    {
+    public:
+        DialogAccessibility (Dialog& d, const juce::String& t, const juce::String& x)
+            : juce::AccessibilityHandler (d, juce::AccessibilityRole::dialogWindow)
+            , title (t)
+            , text (x)
+        {
+        }
+
+        juce::String getTitle() const override { return title; }
+        juce::String getDescription() const override { return text; }
+
+    private:
+        const juce::String& title;
+        const juce::String& text;
+    };
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> Dialog::createAccessibilityHandler()
+{
+    return std::make_unique<DialogAccessibility> (*this, title, text);
 }
 
 void Dialog::resized()
@@ -131,7 +168,7 @@ bool Dialog::keyPressed (const juce::KeyPress& key)
         {
             if (auto traverser = createKeyboardFocusTraverser())
                 if (const auto all = traverser->getAllComponents (this); ! all.empty())
-                    (forward ? all.front() : all.back())->grabKeyboardFocus();
+                    orlvane::ui::FocusCue::ByKey::give (*(forward ? all.front() : all.back()));
         }
         else if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
         {
@@ -144,7 +181,7 @@ bool Dialog::keyPressed (const juce::KeyPress& key)
     if (key.getKeyCode() != juce::KeyPress::escapeKey)
         return false;
 
-    close();
+    close (true);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/DorvaButton.h"
 #include "ui/DialogOption.h"
+#include "ui/FocusReturn.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,8 +21,13 @@ public:
     /** Shows the question (replacing one already shown) and takes the keyboard focus. */
     void open (const juce::String& titleText, const juce::String& bodyText, std::vector<DialogOption> optionsToShow);
 
-    /** Hides the dialog and deletes its option buttons. */
-    void close();
+    /** Hides the dialog and deletes its option buttons; the keyboard focus goes back to where it
+        was before the dialog opened (with its ring when the dialog was closed from the
+        keyboard). */
+    void close (bool byKey = false);
+
+    /** Where the focus goes when the dialog closes and its opener is gone. */
+    FocusReturn& getFocusReturn() noexcept { return focusReturn; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -40,6 +46,7 @@ public:
     static constexpr float buttonGap = 10.0f;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void choose (int index);
 
     juce::String title, text;
@@ -49,6 +56,7 @@ private:
     juce::TextLayout textLayout;
     float textHeight = 0.0f;
     juce::Rectangle<float> box;
+    FocusReturn focusReturn { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Dialog)
 };

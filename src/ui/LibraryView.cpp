@@ -60,12 +60,26 @@ LibraryView::LibraryView (Dorva& m, Mode modeToUse, std::function<void (const ju
     { model.updateAll(); };
 
     viewport.setViewedComponent (&holder, false);
+    // no Tab stop of its own: the wheel, and the keys of the cards inside, scroll it
+    viewport.setWantsKeyboardFocus (false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (10);
     spinner.setSize (34, 34);
 
     addAndMakeVisible (search);
     addAndMakeVisible (refreshButton);
+
+    if (mode == Mode::library)
+    {
+        for (const auto& kind : chipKinds())
+        {
+            chips.push_back (std::make_unique<FilterChip> (kind.key));
+            chips.back()->onClick = [this, key = juce::String (kind.key)]
+            { choose (key); };
+            addChildComponent (*chips.back());
+        }
+    }
+
     addChildComponent (updateAllButton);
     addAndMakeVisible (viewport);
     addChildComponent (spinner);
@@ -233,6 +247,7 @@ void LibraryView::resized()
     search.setBounds (left + (room - slot) + (slot - width) / 2, top, width, 40);
 
     spinner.setTopLeftPosition (w / 2 - 17, header + (h - header) / 2 - 57);
+    layOutChips();
     layOutGrid();
 }
 
@@ -286,11 +301,6 @@ void LibraryView::paint (juce::Graphics& g)
     g.setFont (orlvane::ui::font (15.0f, 500));
     g.drawText (summary, juce::Rectangle<float> (40.0f, top + 70.0f, textWidth, 24.0f), juce::Justification::centredLeft, true);
 
-    chipHits.clear();
-
-    if (mode == Mode::library)
-        paintChips (g, top + 124.0f);
-
     paintBody (g, top + (mode == Mode::library ? 168.0f : 128.0f));
 }
 
@@ -310,37 +320,59 @@ void LibraryView::paintBanner (juce::Graphics& g)
                 true);
 }
 
-void LibraryView::paintChips (juce::Graphics& g, float top)
+void LibraryView::layOutChips()
 {
-    const auto chipFont = orlvane::ui::font (13.5f, 600);
-    g.setFont (chipFont);
+    chipHits.clear();
     auto x = 40.0f;
+    const auto top = (float) bannerHeight() + 124.0f;
+    const auto kinds = chipKinds();
 
-    for (const auto& kind : chipKinds())
+    for (size_t i = 0; i < chips.size(); ++i)
     {
-        const juce::String key (kind.key);
+        auto& chip = *chips[i];
+        const auto& key = chip.getKey();
         const auto count = countOf (key);
         const auto selected = key == filter;
 
-        if (count == 0 && key != "all" && ! selected)
+        // a chip that takes nothing is left out, unless it is "All" or the filter
+        chip.setVisible (count > 0 || key == "all" || selected);
+
+        if (! chip.isVisible())
             continue;
 
-        const auto countText = juce::String (count);
-        const juce::Rectangle<float> chip (x, top, chipFont.getStringWidthFloat (kind.label + "  " + countText) + 30.0f, 32.0f);
-
-        g.setColour (selected ? Palette::accent.withAlpha (0.12f) : (key == hoveredChip ? Palette::raised : Palette::surface));
-        g.fillRoundedRectangle (chip, 16.0f);
-        g.setColour (selected ? Palette::accent.withAlpha (0.6f) : Palette::line);
-        g.drawRoundedRectangle (chip.reduced (0.5f), 16.0f, 1.0f);
-
-        g.setColour (selected ? Palette::text : Palette::textTertiary);
-        g.drawText (kind.label, chip.withTrimmedLeft (15.0f), juce::Justification::centredLeft, false);
-        g.setColour (selected ? Palette::accentLight : Palette::textMuted);
-        g.drawText (countText, chip.withTrimmedRight (15.0f), juce::Justification::centredRight, false);
-
-        chipHits.push_back ({ key, chip });
-        x = chip.getRight() + 8.0f;
+        const juce::Rectangle<float> area (x, top, FilterChip::widthFor (kinds[i].label, count), 32.0f);
+        chip.show (kinds[i].label, count, selected, area);
+        chipHits.push_back ({ key, area });
+        x = area.getRight() + 8.0f;
     }
+}
+
+void LibraryView::choose (const juce::String& key)
+{
+    if (key == filter)
+        return;
+
+    filter = key;
+    update();
+    viewport.setViewPosition (0, 0);
+}
+
+FilterChip* LibraryView::getChip (const juce::String& key) const
+{
+    for (const auto& chip : chips)
+        if (chip->getKey() == key)
+            return chip.get();
+
+    return nullptr;
+}
+
+juce::String LibraryView::getHoveredChip() const
+{
+    for (const auto& chip : chips)
+        if (chip->isVisible() && chip->isOver())
+            return chip->getKey();
+
+    return {};
 }
 
 void LibraryView::paintBody (juce::Graphics& g, float top)
@@ -383,44 +415,4 @@ void LibraryView::paintOverChildren (juce::Graphics& g)
         onPainted();
 }
 
-//==============================================================================
-void LibraryView::setHoveredChip (const juce::String& key)
-{
-    if (key == hoveredChip)
-        return;
-
-    hoveredChip = key;
-    setMouseCursor (key.isNotEmpty() ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-    repaint();
-}
-
-void LibraryView::mouseMove (const juce::MouseEvent& event)
-{
-    juce::String key;
-
-    for (const auto& chip : chipHits)
-        if (chip.bounds.contains (event.position))
-            key = chip.key;
-
-    setHoveredChip (key);
-}
-
-void LibraryView::mouseExit (const juce::MouseEvent&)
-{
-    setHoveredChip ({});
-}
-
-void LibraryView::mouseUp (const juce::MouseEvent& event)
-{
-    for (const auto& chip : chipHits)
-    {
-        if (chip.bounds.contains (event.position) && chip.key != filter)
-        {
-            filter = chip.key;
-            update();
-            viewport.setViewPosition (0, 0);
-            return;
-        }
-    }
-}
 } // namespace dorva::ui

@@ -5,6 +5,7 @@
 #include "kit/Spinner.h"
 #include "kit/TextInput.h"
 #include "model/Dorva.h"
+#include "ui/FilterChip.h"
 #include "ui/ProductCard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,7 +44,7 @@ public:
         "apps"; any other key takes every product). */
     static bool matches (const Dorva& model, const Product& product, const juce::String& key);
 
-    /** The chips as the last paint drew them. */
+    /** The chips as the last layout placed them (those shown). */
     struct Chip
     {
         juce::String key;
@@ -51,7 +52,10 @@ public:
     };
     const std::vector<Chip>& getChipHitList() const noexcept { return chipHits; }
     const juce::String& getFilter() const noexcept { return filter; }
-    const juce::String& getHoveredChip() const noexcept { return hoveredChip; }
+    /** The key of the chip under the pointer, empty for none. */
+    juce::String getHoveredChip() const;
+    /** The chip of a key ("all", "installed", "updates", "plugins", "apps"). */
+    FilterChip* getChip (const juce::String& key) const;
 
     /** The cards in the order shown, and the children a user reaches. */
     const std::vector<std::unique_ptr<ProductCard>>& getCards() const noexcept { return cards; }
@@ -74,9 +78,6 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
 
 private:
     /** How many products the chip's key takes, as the last update step counted them. */
@@ -86,9 +87,9 @@ private:
     juce::String shownKey() const;
     void layOutGrid();
     void paintBanner (juce::Graphics& g);
-    void paintChips (juce::Graphics& g, float top);
+    void layOutChips();
+    void choose (const juce::String& key);
     void paintBody (juce::Graphics& g, float top);
-    void setHoveredChip (const juce::String& key);
     /** Everything the view draws itself (not its children), as one text. */
     juce::String drawnLook() const;
 
@@ -105,8 +106,8 @@ private:
     std::vector<std::unique_ptr<ProductCard>> cards;
     orlvane::ui::Spinner spinner;
 
+    std::vector<std::unique_ptr<FilterChip>> chips;
     std::vector<Chip> chipHits;
-    juce::String hoveredChip;
     juce::String lastLook;
     std::map<juce::String, int> counts { { "all", 0 }, { "installed", 0 }, { "updates", 0 }, { "plugins", 0 }, { "apps", 0 } };
     /** The updates "Update all" would start: the Updates page's summary counts only these (the

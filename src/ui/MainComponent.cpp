@@ -3,10 +3,12 @@
 #include "base/ProductQueries.h"
 #include "kit/Artwork.h"
 #include "kit/Drawing.h"
+#include "kit/FocusCue.h"
 #include "kit/Fonts.h"
 #include "kit/Icons.h"
 #include "kit/Palette.h"
 #include "l10n/Translations.h"
+#include "ui/FocusOrder.h"
 #include "ui/PageDrawing.h"
 
 #include <algorithm>
@@ -21,36 +23,48 @@ namespace
     using orlvane::ui::Palette;
 
     /** The sidebar's navigation items, top to bottom. */
-    struct NavigationItem
+    struct NavigationEntry
     {
         int page;
         const char* label;
         int icon;
     };
 
-    constexpr NavigationItem navigationItems[] = {
+    constexpr NavigationEntry navigationEntries[] = {
         { MainComponent::libraryPage, "Library", Icon::library },
         { MainComponent::updatesPage, "Updates", Icon::updates },
         { MainComponent::accountPage, "Account", Icon::account },
         { MainComponent::settingsPage, "Settings", Icon::sliders },
     };
 
-    /** The Updates item's pill with the count, left of the item's right edge. */
-    void drawCountPill (juce::Graphics& g, juce::Rectangle<float> item, int count)
-    {
-        const auto width = count < 10 ? 24.0f : 30.0f;
-        const juce::Rectangle<float> pill (item.getRight() - 24.0f - width / 2.0f, item.getY() + 11.0f, width, 22.0f);
+    constexpr int pageCount = (int) std::size (navigationEntries);
 
-        g.setColour (Palette::accent);
-        g.fillRoundedRectangle (pill, 11.0f);
-        g.setColour (Palette::onAccent);
-        g.setFont (font (12.5f, 700));
-        g.drawText (juce::String (count), pill, juce::Justification::centred, false);
+    /** Scrolls the viewport around the control, if there is one, so that the whole control is
+        in view (a Tab onto a card below the fold). */
+    void scrollIntoView (juce::Component& control)
+    {
+        auto* viewport = control.findParentComponentOfClass<juce::Viewport>();
+
+        if (viewport == nullptr || viewport->getViewedComponent() == nullptr || ! viewport->getViewedComponent()->isParentOf (&control))
+            return;
+
+        const auto area = viewport->getViewedComponent()->getLocalArea (&control, control.getLocalBounds());
+        const auto top = viewport->getViewPositionY(), height = viewport->getViewHeight();
+        auto y = top;
+
+        if (area.getBottom() > top + height)
+            y = area.getBottom() - height;
+
+        if (area.getY() < y)
+            y = area.getY();
+
+        if (y != top)
+            viewport->setViewPosition (viewport->getViewPositionX(), y);
     }
 } // namespace
 
 //==============================================================================
-MainComponent::MainComponent (Dorva& m)
+MainComponent::MainComponent (Dorva& m, NoticeAnnouncer::Announce announce)
     : model (m)
     , signIn (m)
     , library (m, LibraryView::Mode::library, [this] (const juce::String& code)
@@ -63,17 +77,54 @@ MainComponent::MainComponent (Dorva& m)
     , panel (m, [] {})
     , toasts (m)
     , updateButton (tr ("Update"), DorvaButton::primary, Icon::download)
+    , accountLine ([this]
+                   {
+                       const auto state = connection();
+                       return AccountLine::Look { model.getAccount().email, state.dot, state.text }; })
+    , announcer (std::move (announce))
     , logo (orlvane::ui::logoImage())
 {
     updateButton.compact = true;
     updateButton.onClick = [this]
     { model.updateDorva(); };
 
+    for (int i = 0; i < pageCount; ++i)
+    {
+        const auto page = navigationEntries[i].page;
+        navigationItems[(size_t) i] = std::make_unique<NavigationItem> (page, navigationEntries[i].icon);
+        navigationItems[(size_t) i]->onClick = [this, page]
+        { showPage (page); };
+    }
+
+    accountLine.onClick = [this]
+    { showPage (accountPage); };
+
     // back to front
-    for (auto* child : std::initializer_list<juce::Component*> { &signIn, &library, &updates, &account, &settings, &updateButton, &panel, &dialog })
+    for (auto* child : std::initializer_list<juce::Component*> { &signIn, &library, &updates, &account, &settings })
+        addChildComponent (child);
+
+    for (auto& item : navigationItems)
+        addChildComponent (*item);
+
+    for (auto* child : std::initializer_list<juce::Component*> { static_cast<juce::Component*> (&accountLine), &updateButton, &panel, &dialog })
         addChildComponent (child);
 
     addAndMakeVisible (toasts);
+
+    // a closed overlay whose opener went away gives the focus to the page
+    panel.getFocusReturn().fallback = [this]
+    { return firstControlOfPage(); };
+    dialog.getFocusReturn().fallback = [this]
+    { return firstControlOfPage(); };
+    // a link's panel that opened behind the question takes the focus after it
+    dialog.getFocusReturn().before = [this]
+    { return panel.isVisible() && ! panel.isClosing() ? static_cast<juce::Component*> (&panel) : nullptr; };
+
+    // the component itself holds the focus when no control has it, so that the window's keys
+    // reach it; a click on the sidebar's background takes the focus from a field
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     model.addChangeListener (this);
     update();
@@ -81,6 +132,7 @@ MainComponent::MainComponent (Dorva& m)
 
 MainComponent::~MainComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     model.removeChangeListener (this);
 }
 
@@ -105,7 +157,14 @@ void MainComponent::update()
         panel.hideNow();
 
     updateButton.setButtonText (tr ("Update"));
+    updateButton.setDescription (trFormat ("New version {0}", { model.getLatestDorvaVersion() }));
     updateButton.setVisible (signedIn && model.getLatestDorvaVersion().isNotEmpty());
+    updateSidebar();
+
+    for (auto& item : navigationItems)
+        item->setVisible (signedIn);
+
+    accountLine.setVisible (signedIn);
 
     // a link's product waits in the model until there is a catalogue to find it in (just
     // signed in, or started without a cached library)
@@ -130,8 +189,25 @@ void MainComponent::update()
 
     toasts.toFront (false);
     toasts.repaint();
+    announcer.update (model.getNotices());
     resized();
     repaint();
+}
+
+void MainComponent::updateSidebar()
+{
+    const auto count = updateCount();
+
+    for (auto& item : navigationItems)
+        item->show (tr (navigationEntries[item->getPage()].label), item->getPage() == updatesPage ? count : 0, item->getPage() == currentPage);
+
+    accountLine.refresh();
+}
+
+juce::Component* MainComponent::pageComponent (int page)
+{
+    juce::Component* pages[] = { &library, &updates, &account, &settings };
+    return page >= 0 && page < pageCount ? pages[page] : nullptr;
 }
 
 void MainComponent::openProduct (const juce::String& code)
@@ -145,6 +221,135 @@ void MainComponent::showPage (int page)
     currentPage = page;
     panel.close();
     update();
+}
+
+void MainComponent::showPageByKey (int page)
+{
+    currentPage = page;
+    update();
+    // the focus first, so that the closing panel finds it outside and leaves it there
+    orlvane::ui::FocusCue::ByKey::give (getNavigationItem (page));
+    panel.close();
+}
+
+//==============================================================================
+std::vector<juce::Component*> MainComponent::focusStops()
+{
+    if (model.getState() != SignInState::signedIn)
+        return FocusOrder::controlsOf (signIn);
+
+    if (dialog.isVisible())
+        return FocusOrder::controlsOf (dialog);
+
+    if (panel.isVisible() && ! panel.isClosing())
+        return FocusOrder::controlsOf (panel);
+
+    std::vector<juce::Component*> stops;
+
+    if (auto* navigation = getNavigationItem (currentPage).tabStop())
+        stops.push_back (navigation);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &updateButton, &accountLine })
+        if (c->isShowing() && c->isEnabled())
+            stops.push_back (c);
+
+    if (auto* page = pageComponent (currentPage))
+        for (auto* c : FocusOrder::controlsOf (*page))
+            stops.push_back (c);
+
+    return stops;
+}
+
+juce::Component* MainComponent::firstControlOfPage()
+{
+    if (auto* page = pageComponent (currentPage); page != nullptr && page->isShowing())
+        if (const auto controls = FocusOrder::controlsOf (*page); ! controls.empty())
+            return controls.front();
+
+    return getNavigationItem (currentPage).isShowing() ? &getNavigationItem (currentPage) : nullptr;
+}
+
+std::unique_ptr<juce::ComponentTraverser> MainComponent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FocusOrder> ([this]
+                                         { return focusStops(); });
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto code = key.getKeyCode();
+    const auto signedIn = model.getState() == SignInState::signedIn;
+
+    // the page shortcuts, unless a question waits for its answer
+    if (signedIn && ! dialog.isVisible() && mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        if (code == juce::KeyPress::tabKey)
+        {
+            showPageByKey ((currentPage + (mods.isShiftDown() ? pageCount - 1 : 1)) % pageCount);
+            return true;
+        }
+
+        if (code >= '1' && code < '1' + pageCount && ! mods.isShiftDown())
+        {
+            showPageByKey (code - '1');
+            return true;
+        }
+    }
+
+    // Escape for the overlay in front, also when the focus was put beside it (a click on the
+    // sidebar's background)
+    if (code == juce::KeyPress::escapeKey && mods == juce::ModifierKeys())
+    {
+        if (dialog.isVisible())
+        {
+            dialog.close (true);
+            return true;
+        }
+
+        if (panel.isVisible() && ! panel.isClosing())
+        {
+            panel.close (true);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void MainComponent::focusGained (FocusChangeType)
+{
+    // the sign-in screen keeps its field focused whenever the window is (its e-mail or code
+    // field comes first): the window's activation lands here
+    if (model.getState() != SignInState::signedIn && signIn.isShowing())
+        if (const auto controls = FocusOrder::controlsOf (signIn); ! controls.empty())
+            controls.front()->grabKeyboardFocus();
+}
+
+void MainComponent::globalFocusChanged (juce::Component* focused)
+{
+    if (focused != nullptr)
+    {
+        if (isParentOf (focused))
+            scrollIntoView (*focused);
+
+        return;
+    }
+
+    // A focused button that turns disabled (the panel's Install once pressed) gives the focus to
+    // nobody, and the window's keys would then reach none of its components: the overlay in
+    // front, or this component, takes it, while the window is the active one.
+    auto* peer = getPeer();
+
+    if (! isShowing() || peer == nullptr || ! peer->isFocused())
+        return;
+
+    if (dialog.isVisible())
+        dialog.grabKeyboardFocus();
+    else if (panel.isVisible() && ! panel.isClosing())
+        panel.grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
 }
 
 int MainComponent::updateCount() const
@@ -179,6 +384,17 @@ void MainComponent::resized()
         inContent->setBounds (content);
 
     updateButton.setBounds (bounds.getX() + 34, bounds.getBottom() - 150, juce::jmax (0, s - 68), 34);
+
+    navigationHits.clear();
+
+    for (int i = 0; i < pageCount; ++i)
+    {
+        const juce::Rectangle<int> item (bounds.getX() + 16, 118 + 48 * i, juce::jmax (0, s - 32), 44);
+        navigationItems[(size_t) i]->setBounds (item);
+        navigationHits.push_back ({ navigationItems[(size_t) i]->getPage(), item.toFloat() });
+    }
+
+    accountLine.setBounds (bounds.getX() + AccountLine::left, bounds.getBottom() - AccountLine::fromBottom, juce::jmax (0, s - 2 * AccountLine::left), AccountLine::height);
 }
 
 void MainComponent::paint (juce::Graphics& g)
@@ -209,48 +425,10 @@ void MainComponent::paintSidebar (juce::Graphics& g, juce::Rectangle<float> stri
     g.setFont (orlvane::ui::displayFont (12.5f, 600));
     g.drawText ("MANAGER", juce::Rectangle<float> (x + 30.0f, 72.0f, 160.0f, 18.0f), juce::Justification::centredLeft, false);
 
-    paintNavigation (g, strip);
-
     if (model.getLatestDorvaVersion().isNotEmpty())
         paintNewVersionCard (g, strip);
 
     paintAccountStrip (g, strip);
-}
-
-void MainComponent::paintNavigation (juce::Graphics& g, juce::Rectangle<float> strip)
-{
-    navigationHits.clear();
-    const auto count = updateCount();
-
-    for (int i = 0; i < (int) std::size (navigationItems); ++i)
-    {
-        const auto& navigation = navigationItems[i];
-        const juce::Rectangle<float> item (strip.getX() + 16.0f, 118.0f + 48.0f * (float) i, strip.getWidth() - 32.0f, 44.0f);
-        const auto selected = navigation.page == currentPage;
-
-        if (selected || hoveredItem == i)
-        {
-            g.setColour (juce::Colours::white.withAlpha (selected ? 0.06f : 0.035f));
-            g.fillRoundedRectangle (item, 11.0f);
-        }
-
-        if (selected)
-        {
-            g.setColour (Palette::accent);
-            g.fillRoundedRectangle (item.getX(), item.getY() + 12.0f, 3.0f, 20.0f, 1.5f);
-        }
-
-        orlvane::ui::drawIcon (g, navigation.icon, { item.getX() + 16.0f, item.getY() + 12.0f, 20.0f, 20.0f }, selected ? Palette::accentLight : Palette::textTertiary, 1.6f);
-
-        g.setColour (selected ? Palette::text : Palette::textSecondary);
-        g.setFont (font (15.0f, selected ? 600 : 500));
-        g.drawText (tr (navigation.label), juce::Rectangle<float> (item.getX() + 50.0f, item.getY(), juce::jmax (0.0f, item.getWidth() - 50.0f), 44.0f), juce::Justification::centredLeft, true);
-
-        if (navigation.page == updatesPage && count > 0)
-            drawCountPill (g, item, count);
-
-        navigationHits.push_back ({ navigation.page, item });
-    }
 }
 
 void MainComponent::paintNewVersionCard (juce::Graphics& g, juce::Rectangle<float> strip)
@@ -276,63 +454,17 @@ void MainComponent::paintNewVersionCard (juce::Graphics& g, juce::Rectangle<floa
 
 void MainComponent::paintAccountStrip (juce::Graphics& g, juce::Rectangle<float> strip)
 {
-    const auto x = strip.getX(), bottom = strip.getBottom();
-    const auto& email = model.getAccount().email;
-
+    // the avatar, the address and the connection are the account line's own drawing
     g.setColour (Palette::line);
-    g.fillRect (juce::Rectangle<float> (x + 16.0f, bottom - 96.0f, strip.getWidth() - 32.0f, 1.0f));
-
-    drawAvatar (g, { x + 20.0f, bottom - 72.0f, 40.0f, 40.0f }, email, 17.0f);
-
-    g.setColour (Palette::textSecondary);
-    g.setFont (font (13.5f, 600));
-    g.drawText (email, juce::Rectangle<float> (x + 72.0f, bottom - 71.0f, juce::jmax (0.0f, strip.getWidth() - 88.0f), 20.0f), juce::Justification::centredLeft, true);
-
-    const auto state = connection();
-    g.setColour (state.dot);
-    g.fillEllipse (x + 72.0f, bottom - 44.5f, 7.0f, 7.0f);
-
-    g.setColour (Palette::textTertiary);
-    g.setFont (font (12.5f, 500));
-    g.drawText (state.text, juce::Rectangle<float> (x + 85.0f, bottom - 51.0f, 140.0f, 20.0f), juce::Justification::centredLeft, false);
+    g.fillRect (juce::Rectangle<float> (strip.getX() + 16.0f, strip.getBottom() - 96.0f, strip.getWidth() - 32.0f, 1.0f));
 }
 
-//==============================================================================
-int MainComponent::itemAt (juce::Point<float> position) const
+int MainComponent::getHoveredItem() const
 {
-    for (size_t i = 0; i < navigationHits.size(); ++i)
-        if (navigationHits[i].bounds.contains (position))
-            return (int) i;
+    for (int i = 0; i < pageCount; ++i)
+        if (navigationItems[(size_t) i]->isOver())
+            return i;
 
     return -1;
-}
-
-void MainComponent::setHoveredItem (int index)
-{
-    if (index == hoveredItem)
-        return;
-
-    hoveredItem = index;
-    setMouseCursor (index >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-    repaint (getLocalBounds().withWidth (sidebarWidthFor (getWidth())));
-}
-
-void MainComponent::mouseMove (const juce::MouseEvent& event)
-{
-    setHoveredItem (itemAt (event.position));
-}
-
-void MainComponent::mouseExit (const juce::MouseEvent&)
-{
-    // onto a page or out of the window: no item stays lit
-    setHoveredItem (-1);
-}
-
-void MainComponent::mouseUp (const juce::MouseEvent& event)
-{
-    const auto index = itemAt (event.position);
-
-    if (index >= 0)
-        showPage (navigationHits[(size_t) index].page);
 }
 } // namespace dorva::ui

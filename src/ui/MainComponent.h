@@ -2,9 +2,12 @@
 
 #include "kit/DorvaButton.h"
 #include "model/Dorva.h"
+#include "ui/AccountLine.h"
 #include "ui/AccountView.h"
 #include "ui/Dialog.h"
 #include "ui/LibraryView.h"
+#include "ui/NavigationItem.h"
+#include "ui/NoticeAnnouncer.h"
 #include "ui/ProductPanel.h"
 #include "ui/SettingsView.h"
 #include "ui/SignInView.h"
@@ -12,6 +15,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace dorva::ui
@@ -19,12 +24,21 @@ namespace dorva::ui
 /** The main window's content: the sign-in screen while no account is signed in, otherwise the
     sidebar (brand, navigation, the program's new version, the account and whether the server is
     reached) beside the page chosen in it. Over the pages lie the product panel, the in-window
-    dialog and the toasts. It owns every view and follows the model's broadcasts. */
+    dialog and the toasts. It owns every view and follows the model's broadcasts.
+
+    The keyboard: Tab goes from the navigation (one stop; Up, Down, Home and End move in it) to
+    the new version's button, the account line and the page's controls; Ctrl+Tab and
+    Ctrl+Shift+Tab show the next and the previous page, Ctrl+1 to Ctrl+4 a page by its number.
+    While the product panel or a dialog is open, Tab stays inside it and Escape closes it; the
+    focus then goes back to where it was. The component holds the focus itself when no control
+    has it (the window's activation puts it here, not into a field). */
 class MainComponent : public juce::Component,
-                      private juce::ChangeListener
+                      private juce::ChangeListener,
+                      private juce::FocusChangeListener
 {
 public:
-    explicit MainComponent (Dorva& model);
+    /** Announcements go through the given function (the screen reader's by default). */
+    explicit MainComponent (Dorva& model, NoticeAnnouncer::Announce announce = {});
     ~MainComponent() override;
 
     enum Page
@@ -37,14 +51,24 @@ public:
 
     int getCurrentPage() const noexcept { return currentPage; }
 
-    /** A navigation item as the last paint of the sidebar placed it. */
+    /** A navigation item as the last layout placed it. */
     struct NavigationHit
     {
         int page;
         juce::Rectangle<float> bounds;
     };
     const std::vector<NavigationHit>& getNavigationHits() const noexcept { return navigationHits; }
-    int getHoveredItem() const noexcept { return hoveredItem; }
+    /** The index of the navigation item under the pointer, -1 for none. */
+    int getHoveredItem() const;
+
+    NavigationItem& getNavigationItem (int page) { return *navigationItems[(size_t) page]; }
+    AccountLine& getAccountLine() noexcept { return accountLine; }
+
+    /** The Tab stops in their order as they are now: those of the panel or the dialog while one
+        is open, else the sidebar's and the current page's. */
+    std::vector<juce::Component*> focusStops();
+    /** The first Tab stop of the current page (the navigation's when the page has none). */
+    juce::Component* firstControlOfPage();
 
     /** How many products have an update: the number on the Updates item. */
     int updateCount() const;
@@ -72,24 +96,26 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
-    void mouseUp (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void globalFocusChanged (juce::Component* focused) override;
 
     /** Shows what the model's state asks for: the screen, the page, the update button, the
         product a link named. */
     void update();
     void openProduct (const juce::String& code);
     void showPage (int page);
-    /** The index of the navigation item under the point, -1 for none. */
-    int itemAt (juce::Point<float> position) const;
-    void setHoveredItem (int index);
+    /** A page shown from the keyboard: the focus goes to its navigation item, with the ring. */
+    void showPageByKey (int page);
+    /** The sidebar's controls follow the model: labels, the count, the account, the connection. */
+    void updateSidebar();
+    juce::Component* pageComponent (int page);
 
     void paintSidebar (juce::Graphics& g, juce::Rectangle<float> strip);
-    void paintNavigation (juce::Graphics& g, juce::Rectangle<float> strip);
     void paintNewVersionCard (juce::Graphics& g, juce::Rectangle<float> strip);
     void paintAccountStrip (juce::Graphics& g, juce::Rectangle<float> strip);
 
@@ -104,8 +130,10 @@ private:
     Dialog dialog;
     Toasts toasts;
     orlvane::ui::DorvaButton updateButton;
+    std::array<std::unique_ptr<NavigationItem>, 4> navigationItems;
+    AccountLine accountLine;
     std::vector<NavigationHit> navigationHits;
-    int hoveredItem = -1;
+    NoticeAnnouncer announcer;
     const juce::Image logo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -44,6 +44,7 @@ ProductCard::ProductCard (Dorva& m, std::function<void (const juce::String&)> op
     { run (actions.secondaryAction); };
 
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
     addMouseListener (&hover, true);
     ImageCache::instance().broadcaster.addChangeListener (this);
 }
@@ -79,6 +80,15 @@ void ProductCard::setProduct (const Product& p)
     secondary.setKind (actions.secondaryKind);
     secondary.setIcon (actions.secondaryIcon);
 
+    // a screen reader on a button hears whose it is: "Install, Ember Drive", then the state
+    const auto status = statusLine();
+
+    for (auto* button : { &primary, &secondary })
+    {
+        button->setTitle (button->getButtonText() + ", " + product.name);
+        button->setDescription (status);
+    }
+
     // the buttons' widths follow their texts and icons
     if (const auto layout = actions.primaryText + "|" + juce::String (actions.primaryIcon) + (actions.busy ? "|busy|" : "|") + actions.secondaryText; layout != lastLayout)
     {
@@ -93,6 +103,12 @@ void ProductCard::setProduct (const Product& p)
         lastLook = look;
         repaint();
     }
+}
+
+juce::String ProductCard::statusLine() const
+{
+    bool failure = false;
+    return productStatusLine (product, model.findTask (product.code), failure);
 }
 
 std::vector<ProductCard::Badge> ProductCard::badges() const
@@ -241,6 +257,9 @@ void ProductCard::paint (juce::Graphics& g)
     g.setFont (orlvane::ui::font (13.0f, 500));
     g.setColour (failure ? Palette::danger.brighter (0.2f) : Palette::textTertiary);
     g.drawText (status, takeBand (y, bottom, tx, tw, 20.0f), juce::Justification::centredLeft, true);
+
+    if (showsFocus())
+        orlvane::ui::FocusCue::drawRing (g, inner, 14.0f, Palette::accent.withAlpha (0.9f));
 }
 
 void ProductCard::hoverAt (const juce::MouseEvent&)
@@ -261,6 +280,58 @@ void ProductCard::mouseUp (const juce::MouseEvent& event)
     // only a click on the card itself: the buttons take their own
     if (event.originalComponent == this && event.mouseWasClicked() && open != nullptr)
         open (product.code);
+}
+
+bool ProductCard::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if (key.getModifiers().isAnyModifierKeyDown() || (code != juce::KeyPress::returnKey && code != juce::KeyPress::spaceKey))
+        return false;
+
+    focusCue.keyUsed (*this);
+
+    if (open != nullptr)
+        open (product.code);
+
+    return true;
+}
+
+void ProductCard::focusGained (FocusChangeType cause)
+{
+    focusCue.focusGained (*this, cause);
+}
+
+void ProductCard::focusLost (FocusChangeType)
+{
+    focusCue.focusLost (*this);
+}
+
+namespace
+{
+    /** The card as a group named by the product, described by its state line; pressing it
+        opens the product. */
+    class CardAccessibility : public juce::AccessibilityHandler
+    {
+    public:
+        CardAccessibility (ProductCard& c, std::function<void()> openIt)
+            : juce::AccessibilityHandler (c, juce::AccessibilityRole::group, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (openIt)))
+            , card (c)
+        {
+        }
+
+        juce::String getTitle() const override { return card.getProduct().name; }
+        juce::String getDescription() const override { return card.statusLine(); }
+
+    private:
+        ProductCard& card;
+    };
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> ProductCard::createAccessibilityHandler()
+{
+    return std::make_unique<CardAccessibility> (*this, [this]
+                                                { if (open != nullptr) open (product.code); });
 }
 
 void ProductCard::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/DorvaButton.h"
+#include "kit/FocusCue.h"
 #include "model/Dorva.h"
 #include "ui/CardActions.h"
 
@@ -12,7 +13,9 @@
 namespace dorva::ui
 {
 /** One product of the library grid: its artwork, names, badges and state line, and the one or
-    two buttons its actions give. A click on the card itself opens the product. */
+    two buttons its actions give. A click on the card itself opens the product, and so do Return
+    and Space while the card has the focus (it is a Tab stop before its buttons). Screen readers
+    hear the card and its buttons with the product's name and state line. */
 class ProductCard : public juce::Component,
                     public juce::ChangeListener
 {
@@ -35,11 +38,21 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseUp (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+
+    /** Whether the card draws its focus ring now. */
+    bool showsFocus() const { return focusCue.isShown (*this); }
+    /** The state line under the names, as the card shows it now. */
+    juce::String statusLine() const;
 
     /** The picture cache fetched a picture. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     /** Follows the pointer over the card and its buttons alike, so the card stays lit while
         the pointer is on one of its buttons. */
     struct Hover : public juce::MouseListener
@@ -74,6 +87,7 @@ private:
     orlvane::ui::DorvaButton primary { {}, orlvane::ui::DorvaButton::secondary, 0 };
     orlvane::ui::DorvaButton secondary { {}, orlvane::ui::DorvaButton::secondary, 0 };
     bool hovered = false;
+    orlvane::ui::FocusCue focusCue;
     juce::String lastLook, lastLayout;
     Hover hover { *this };
 

@@ -14,9 +14,11 @@ ProductPanel::ProductPanel (Dorva& m, std::function<void()> closedCallback, Cloc
 {
     closeButton.setTooltip (tr ("Close"));
     closeButton.onClick = [this]
-    { close(); };
+    { close (closeButton.showsFocus()); };
 
     viewport.setViewedComponent (&content, false);
+    // no Tab stop of its own: the wheel, and the keys of the controls inside, scroll it
+    viewport.setWantsKeyboardFocus (false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (10);
 
@@ -58,7 +60,10 @@ void ProductPanel::show (const juce::String& code)
     viewport.setViewPosition (0, 0);
 
     if (! wasOpen)
+    {
+        focusReturn.remember();
         startSlide();
+    }
 
     setVisible (true);
     resized();
@@ -66,13 +71,14 @@ void ProductPanel::show (const juce::String& code)
     grabKeyboardFocus();
 }
 
-void ProductPanel::close()
+void ProductPanel::close (bool byKey)
 {
     if (productCode.isEmpty() || closing)
         return;
 
     closing = true;
     startSlide();
+    focusReturn.giveBack (byKey);
 }
 
 void ProductPanel::hideNow()
@@ -177,7 +183,37 @@ bool ProductPanel::keyPressed (const juce::KeyPress& key)
     if (key != juce::KeyPress::escapeKey)
         return false;
 
-    close();
+    close (true);
     return true;
+}
+
+namespace
+{
+    /** The panel as a dialog named by its product, described by the product's state. */
+    class PanelAccessibility : public juce::AccessibilityHandler
+    {
+    public:
+        explicit PanelAccessibility (ProductPanel& p)
+            : juce::AccessibilityHandler (p, juce::AccessibilityRole::dialogWindow)
+            , panel (p)
+        {
+        }
+
+        juce::String getTitle() const override
+        {
+            const auto& product = panel.getContent().getProduct();
+            return product.fullName.isNotEmpty() ? product.fullName : product.name;
+        }
+
+        juce::String getDescription() const override { return panel.getContent().getStateLine(); }
+
+    private:
+        ProductPanel& panel;
+    };
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> ProductPanel::createAccessibilityHandler()
+{
+    return std::make_unique<PanelAccessibility> (*this);
 }
 } // namespace dorva::ui

@@ -3,6 +3,7 @@
 #include "kit/DorvaButton.h"
 #include "kit/IconButton.h"
 #include "model/Dorva.h"
+#include "ui/FocusReturn.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,8 +28,10 @@ public:
     /** Shows the product with this code; an unknown code changes nothing. From closed (or
         while closing) it slides in; while open it only swaps the product. */
     void show (const juce::String& code);
-    /** Slides out, when a product is shown and the panel is not already closing. */
-    void close();
+    /** Slides out, when a product is shown and the panel is not already closing; the keyboard
+        focus goes back to where it was before the panel opened (with its ring when the panel
+        was closed from the keyboard). */
+    void close (bool byKey = false);
     /** Closed at once, without a slide and without the closed callback (the account was
         signed out). */
     void hideNow();
@@ -70,6 +73,9 @@ public:
         /** The installation rows as text, one line each ("label  value"). */
         const juce::String& getRowsText() const noexcept { return rowsText; }
         juce::Rectangle<float> getCardBounds() const noexcept { return card; }
+        /** What the panel says of the product's state in one line: the running task's status,
+            else the state row, else the product's status line. */
+        juce::String getStateLine() const;
 
         void paint (juce::Graphics& g) override;
         /** The picture cache fetched a picture. */
@@ -106,6 +112,8 @@ public:
     Content& getContent() noexcept { return content; }
     juce::Viewport& getViewport() noexcept { return viewport; }
     orlvane::ui::IconButton& getCloseButton() noexcept { return closeButton; }
+    /** Where the focus goes when the panel closes and its opener is gone. */
+    FocusReturn& getFocusReturn() noexcept { return focusReturn; }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -116,6 +124,7 @@ public:
     static constexpr double slideMs = 220.0;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void timerCallback() override;
     double now() const;
     void startSlide();
@@ -127,6 +136,7 @@ private:
     orlvane::ui::IconButton closeButton { 7, {} };
     juce::Viewport viewport;
     Content content { model };
+    FocusReturn focusReturn { *this };
     double slideStart = 0.0;
     bool closing = false;
 

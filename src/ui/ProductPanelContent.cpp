@@ -104,6 +104,17 @@ void ProductPanel::Content::setProduct (const Product& p)
     repaint();
 }
 
+juce::String ProductPanel::Content::getStateLine() const
+{
+    const auto* task = model.findTask (product.code);
+    bool failure = false;
+
+    if (task == nullptr && stateRowY >= 0.0f)
+        return product.installed.has_value() ? tr ("Installed and up to date.") : tr ("Nothing to do here right now.");
+
+    return productStatusLine (product, task, failure);
+}
+
 void ProductPanel::Content::setWidth (int width)
 {
     setSize (width, layOut (width));

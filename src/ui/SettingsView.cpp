@@ -251,6 +251,8 @@ SettingsView::SettingsView (Dorva& m)
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (scrollBarThickness);
     viewport.setViewedComponent (&content, false);
+    // no Tab stop of its own: the wheel, and the keys of the controls inside, scroll it
+    viewport.setWantsKeyboardFocus (false);
     addAndMakeVisible (viewport);
 
     wireControls();
@@ -336,6 +338,11 @@ void SettingsView::update()
     c.language.options = { tr ("Automatic"), "English", "Polski" };
     c.language.selected = juce::jmax (0, languageValues.indexOf (settings.language));
     c.language.repaint();
+
+    // the rows' labels name the controls for screen readers
+    c.language.setTitle (tr ("Language"));
+    c.startWithSystem.setTitle (tr ("Start with the system"));
+    c.keepInstallers.setTitle (tr ("Keep downloaded installers"));
 
     c.startWithSystem.setToggleState (settings.launchAtLogin, juce::dontSendNotification);
     c.keepInstallers.setToggleState (settings.keepInstallers, juce::dontSendNotification);

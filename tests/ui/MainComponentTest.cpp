@@ -200,8 +200,8 @@ namespace
 //==============================================================================
 TEST_F (MainComponentTest, TheSignInScreenWhileSignedOutTheSidebarAndAPageWhileSignedIn)
 {
-    // the children back to front, the toasts topmost
-    const juce::Component* order[] = { &main->getSignInView(), &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage(), &main->getUpdateButton(), &main->getProductPanel(), &main->getDialog(), &main->getToasts() };
+    // the children back to front, the toasts topmost; the sidebar's controls beside the update button
+    const juce::Component* order[] = { &main->getSignInView(), &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage(), &main->getNavigationItem (0), &main->getNavigationItem (1), &main->getNavigationItem (2), &main->getNavigationItem (3), &main->getAccountLine(), &main->getUpdateButton(), &main->getProductPanel(), &main->getDialog(), &main->getToasts() };
     ASSERT_EQ (main->getNumChildComponents(), (int) std::size (order));
 
     for (int i = 0; i < (int) std::size (order); ++i)
@@ -256,11 +256,13 @@ TEST_F (MainComponentTest, AClickOnEachItemShowsItsPageAndClosesAnOpenPanel)
                               { return ! main->getProductPanel().isSliding(); }));
         ASSERT_TRUE (main->getProductPanel().isVisible());
 
-        // the pointer over the item lights it and shows the hand
+        // the pointer over the item lights it and shows the hand (coming from the page: the
+        // item's button hears it enter)
         const auto item = itemOf (page);
+        BenchWindow::get().moveTo ({ 600.0f, 300.0f });
         BenchWindow::get().moveTo (item.getCentre());
         EXPECT_EQ (main->getHoveredItem(), page);
-        EXPECT_EQ (main->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+        EXPECT_EQ (main->getNavigationItem (page).getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
         BenchWindow::get().clickAt (item.getCentre());
         EXPECT_EQ (main->getCurrentPage(), page) << "from " << from;
@@ -278,7 +280,7 @@ TEST_F (MainComponentTest, AClickOnEachItemShowsItsPageAndClosesAnOpenPanel)
     const auto gap = itemOf (1).getBottomLeft().translated (40.0f, 2.0f);
     BenchWindow::get().moveTo (gap);
     EXPECT_EQ (main->getHoveredItem(), -1);
-    EXPECT_EQ (main->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    EXPECT_EQ (main->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor)) << "the sidebar between the items";
     BenchWindow::get().moveTo (itemOf (2).getCentre());
     EXPECT_EQ (main->getHoveredItem(), 2);
     BenchWindow::get().moveTo ({ 600.0f, 300.0f });
