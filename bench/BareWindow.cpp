@@ -69,7 +69,11 @@ public:
     bool moreThanOneInstanceAllowed() override { return true; }
     void initialise (const juce::String&) override
     {
+        // the same steps as the program reports, where there are the same
+        const auto report = dorva::paintReportFile();
+        dorva::reportPaint (report, "step-initialise");
         window = std::make_unique<Window> (getCommandLineParameterArray().contains ("--tray"));
+        dorva::reportPaint (report, "step-shown");
     }
     void shutdown() override { window.reset(); }
 

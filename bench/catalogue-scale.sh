@@ -8,6 +8,7 @@
 # demo and the large catalogue in turns. Needs the linux and windows presets built; runs in the
 # build's prefix, so not beside its ctest run (it ends the prefix's Wine processes).
 #   bench/catalogue-scale.sh [ROUNDS [PRODUCTS [REFRESHES]]]
+#   ORLVANE_BENCH_SCALE=path/to/catalogue_scale_bench.exe runs another build (e.g. the one before a change)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
@@ -64,7 +65,7 @@ results=$work/results.txt
 for round in $(seq 1 "$rounds"); do
   for kind in demo large; do
     base="https://localhost:$(cat "$states/$kind/port")/api/dorva/v1"
-    build/windows/wine-run.sh build/windows/bench/catalogue_scale_bench.exe "$base" "Z:$states/$kind/data/outbox.log" "Z:$work/data" "$refreshes" \
+    build/windows/wine-run.sh "${ORLVANE_BENCH_SCALE:-build/windows/bench/catalogue_scale_bench.exe}" "$base" "Z:$states/$kind/data/outbox.log" "Z:$work/data" "$refreshes" \
       | tr -d '\r' | sed "s/^/$kind $round /" >>"$results"
     grep -q "^$kind $round time refresh " "$results" || { echo "the $kind catalogue did not refresh in round $round:" >&2; grep "^$kind $round " "$results" >&2; exit 1; }
   done

@@ -37,7 +37,7 @@ bench_init() {
   cmake --build build/linux --target vendor-server >/dev/null
   cmake --build build/windows --target OrlvaneAudioManager bare_window >/dev/null
   BUILD=$bench_root/build/windows
-  EXE=$BUILD/src/app/OrlvaneAudioManager_artefacts/Release/OrlvaneAudioManager.exe
+  EXE=${ORLVANE_BENCH_PROGRAM:-$BUILD/src/app/OrlvaneAudioManager_artefacts/Release/OrlvaneAudioManager.exe}
   BARE=$BUILD/bench/bare_window_artefacts/Release/BareWindow.exe
   WORK=$BUILD/bench-desktop
   mkdir -p "$WORK"

@@ -22,6 +22,7 @@ for run in $(seq 1 "$runs"); do
   bench_start "$BARE"
   bench_wait_paint window
   echo "bare $AGE_MS $HOST_MS" >>"$results"
+  grep '^step-' "$REPORT" | awk '{print "bare-" $1, $2}' >>"$results"
   bare="$AGE_MS ms ($HOST_MS from the host)"
   bench_end
 
@@ -29,6 +30,8 @@ for run in $(seq 1 "$runs"); do
   bench_start "$EXE"
   bench_wait_paint library
   echo "program $AGE_MS $HOST_MS" >>"$results"
+  # the program's own steps before it (the age at which each ended)
+  grep '^step-' "$REPORT" | awk '{print $1, $2}' >>"$results"
   echo "  run $run: bare window $bare, program $AGE_MS ms ($HOST_MS from the host)"
   sleep 1
   bench_end
@@ -43,3 +46,16 @@ printf '  %-46s %8.1f ms (%.1f)\n' "program, first painted library (cached, offl
 ratios() { paste <(grep "^program " "$results" | awk '{print $2}') <(grep "^bare " "$results" | awk '{print $2}') | awk '{printf "%.2f\n", $1 / $2}'; }
 printf '  program / bare window: %s of the medians (%s from the host); median of the runs'"'"' ratios %s [%s]; goal <= 1.5\n' \
   "$(ratio_of "$(of program 2)" "$(of bare 2)")" "$(ratio_of "$(of program 3)" "$(of bare 3)")" "$(ratios | median)" "$(ratios | sort -g | sed -n '1p;$p' | paste -sd-)"
+echo "  where the program's start goes, medians of the age at which each step ended (and its own part):"
+previous=0
+for step in step-initialise step-single-instance step-log-and-link step-model step-views step-window step-shown; do
+  at=$(of "$step" 2)
+  [ -n "$at" ] || continue
+  printf '    %-28s %8.1f ms (%+.1f)\n' "${step#step-}" "$at" "$(awk -v a="$at" -v b="$previous" 'BEGIN {print a - b}')"
+  previous=$at
+done
+printf '    %-28s %8.1f ms (%+.1f)\n' "first painted library" "$(of program 2)" "$(awk -v a="$(of program 2)" -v b="$previous" 'BEGIN {print a - b}')"
+echo "  the bare window's, alike:"
+printf '    %-28s %8.1f ms\n' "initialise" "$(of bare-step-initialise 2)"
+printf '    %-28s %8.1f ms (%+.1f)\n' "window made and shown" "$(of bare-step-shown 2)" "$(awk -v a="$(of bare-step-shown 2)" -v b="$(of bare-step-initialise 2)" 'BEGIN {print a - b}')"
+printf '    %-28s %8.1f ms (%+.1f)\n' "first paint" "$(of bare 2)" "$(awk -v a="$(of bare 2)" -v b="$(of bare-step-shown 2)" 'BEGIN {print a - b}')"

@@ -7,6 +7,8 @@
 # to "waiting" (size, SHA-256 and signature checked) beside `openssl dgst -sha256` of the same
 # file. Needs the linux and windows presets built (scripts/test.sh does that).
 #   bench/transfer.sh [ROUNDS]
+# ORLVANE_BENCH_BEFORE=path/to/model_transfer_bench.exe runs another build of the program's
+# transfer in the same rounds (e.g. the one before a change), with its ratios.
 # The large files are made once in build/windows/bench-transfer (never committed).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,6 +74,7 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2 ? v[(NR + 1) / 2] : (v
 
 results=$work/results.txt
 : >"$results"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for mib in 256 1024; do
   curl "${json[@]}" -d "{\"product\":\"$product\",\"version\":\"${versionOf[$mib]}\"}" "$base/test/offer" >/dev/null
   bytes=$((mib * 1048576))
@@ -90,6 +93,12 @@ for mib in 256 1024; do
     echo "$mib program $transfer" >>"$results"
     echo "$mib check $check" >>"$results"
 
+    if [ -n "${ORLVANE_BENCH_BEFORE:-}" ]; then
+      read -r got transfer _ _ < <(wine "$ORLVANE_BENCH_BEFORE" "$base" "Z:$state/data/outbox.log" "Z:$work/data" "$product")
+      [ "$got" = "$bytes" ] || { echo "the other build's transfer got $got bytes" >&2; exit 1; }
+      echo "$mib before $transfer" >>"$results"
+    fi
+
     # the same bytes, hashed by openssl from the page cache as the program's check read them
     verified=$(find "$work/data" -name "*_TestLargeDownload-${mib}MiB-Setup.exe" | head -n 1)
     start=$(date +%s.%N)
@@ -99,7 +108,7 @@ for mib in 256 1024; do
     read -r got seconds < <(curl -s --cacert "$ca" -o /dev/null -w '%{size_download} %{time_total}\n' "$(download_url)")
     [ "$got" = "$bytes" ] || { echo "curl got $got bytes" >&2; exit 1; }
     echo "$mib curl $seconds" >>"$results"
-    echo "  $mib MiB round $round: $(grep "^$mib " "$results" | tail -n 6 | awk '{printf "%s %.3f s  ", $2, $3}')"
+    echo "  $mib MiB round $round: $(grep "^$mib " "$results" | tail -n "$([ -n "${ORLVANE_BENCH_BEFORE:-}" ] && echo 7 || echo 6)" | awk '{printf "%s %.3f s  ", $2, $3}')"
   done
 done
 
@@ -118,5 +127,9 @@ for mib in 256 1024; do
   printf '  %-44s %7s MB/s   program / reader %s [%s] (goal >= 0.90)\n' "WinINet reader, 64 KiB reads, no file" "$(mbps $bytes "$(of "$mib" wininet)")" "$(ratio "$mib" wininet program)" "$(range "$mib" wininet program)"
   printf '  %-44s %7s MB/s   program / reader %s [%s]\n' "WinINet reader, 64 KiB reads, into a file" "$(mbps $bytes "$(of "$mib" wininet-file)")" "$(ratio "$mib" wininet-file program)" "$(range "$mib" wininet-file program)"
   printf '  %-44s %7s MB/s   program / curl %s [%s]\n' "curl, native, no file" "$(mbps $bytes "$(of "$mib" curl)")" "$(ratio "$mib" curl program)" "$(range "$mib" curl program)"
+  if [ -n "${ORLVANE_BENCH_BEFORE:-}" ]; then
+    printf '  %-44s %7s MB/s   program / reader %s [%s]; program / other build %s [%s]\n' "the other build's transfer" "$(mbps $bytes "$(of "$mib" before)")" "$(ratio "$mib" wininet before)" "$(range "$mib" wininet before)" "$(ratio "$mib" before program)" "$(range "$mib" before program)"
+  fi
   printf '  %-44s %7.3f s      openssl dgst -sha256 %.3f s; openssl time / program time %s [%s]\n' "end of transfer to waiting" "$(of "$mib" check)" "$(of "$mib" openssl)" "$(ratio "$mib" openssl check)" "$(range "$mib" openssl check)"
 done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

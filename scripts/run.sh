@@ -2,7 +2,8 @@
 # Installs what is missing, builds, starts the reference vendor server with the demo catalogue
 # and the sample installers (https://localhost:8443), then the Windows program under Wine, which
 # opens its window. Arguments go to the program (e.g. --background, orlvane://product/CODE).
-# The server is ended when the program ends (unless it was running before).
+# The server is ended when the last program of the prefix ends (unless it was running before): a
+# self-update quits the program, and its installer starts the new version.
 #
 # Without a DISPLAY the program runs on a virtual display of its own Wine prefix
 # (build/windows/wineprefix-run, where Wine draws the window frames itself, as there is no window
@@ -57,6 +58,32 @@ finish() {
 }
 trap finish EXIT
 
+prefix=${ORLVANE_WINEPREFIX:-$build/wineprefix}
+
+# any process of the program in this prefix (the desktop program, its runner) or the installer the
+# runner started from its stage folder (setup-N.exe), which starts the updated program
+prefix_program_runs() {
+  local pid
+  for pid in $(pgrep -f 'OrlvaneAudioManager\.exe|setup-[0-9]+\.exe'); do
+    # Wine's own processes only (not the scripts that start them), whose program is one of those
+    # (its path may hold spaces: "C:\Program Files\...")
+    case "$(readlink "/proc/$pid/exe" 2>/dev/null)" in *wine*) ;; *) continue ;; esac
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" || continue
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -Eiq '[\\/](OrlvaneAudioManager|setup-[0-9]+)\.exe( |$)' && return 0
+  done
+  return 1
+}
+
+# waits until no program runs in the prefix for 5 s in a row (the hand-over of an update passes
+# from the program to its runner to the installer to the new program)
+wait_for_last_program() {
+  local quiet=0
+  while [ "$quiet" -lt 10 ]; do
+    if prefix_program_runs; then quiet=0; else quiet=$((quiet + 1)); fi
+    sleep 0.5
+  done
+}
+
 "$build/wine-run.sh" "$exe" "$@" &
 program=$!
 
@@ -79,5 +106,7 @@ if [ "$virtual" = true ]; then
 fi
 
 echo "Quit the program through its tray icon's menu (\"Quit Orlvane Audio Manager\"), or close its"
-echo "window while \"Start with the system\" is off; the server ends with it."
-wait "$program"
+echo "window while \"Start with the system\" is off; the server ends with the last program of the prefix"
+echo "(its own update from the sidebar's \"Update\" starts the new version, and the server keeps running)."
+wait "$program" || true
+wait_for_last_program

@@ -71,6 +71,10 @@ void DorvaApplication::initialise (const juce::String&)
     if (dataRoot != juce::File())
         dorva::setDataRoot (dataRoot);
 
+    // where a measured start-up spends its time, step by step
+    const auto report = dorva::paintReportFile();
+    dorva::reportPaint (report, "step-initialise");
+
     if (! becomeSingleInstance (dataRoot))
     {
         setApplicationReturnValue (0);
@@ -78,22 +82,28 @@ void DorvaApplication::initialise (const juce::String&)
         return;
     }
 
+    dorva::reportPaint (report, "step-single-instance");
+
     logger = dorva::moveOldDataAndOpenLog();
     juce::Logger::setCurrentLogger (logger.get());
 
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
     dorva::registerLinkScheme();
+    dorva::reportPaint (report, "step-log-and-link");
 
     model = std::make_unique<dorva::Dorva>();
+    dorva::reportPaint (report, "step-model");
     singleInstance->listen ([this] (const juce::String& text)
                             { anotherInstanceStarted (text); });
 
     dorva::setLaunchAtLogin (model->getSettings().launchAtLogin);
 
     auto content = std::make_unique<dorva::ui::MainComponent> (*model);
+    dorva::reportPaint (report, "step-views");
     watchFirstPaint (*content);
     window = std::make_unique<DorvaWindow> (*model, std::move (content));
+    dorva::reportPaint (report, "step-window");
     tray = std::make_unique<DorvaTray> (*model);
     tray->onOpen = [this]
     { showWindow(); };
@@ -106,6 +116,8 @@ void DorvaApplication::initialise (const juce::String&)
         showWindow();
         model->handleLink (commandLine.link);
     }
+
+    dorva::reportPaint (report, "step-shown");
 }
 
 bool DorvaApplication::becomeSingleInstance (const juce::File& dataRoot)

@@ -23,7 +23,7 @@ namespace
     }
 
     /** The answer's body, or nothing when it is longer than maxAnswerBytes: reading stops there. */
-    std::optional<juce::String> readBody (juce::WebInputStream& stream)
+    std::optional<juce::String> readBody (juce::WebInputStream& stream, const std::atomic<bool>& stopped)
     {
         if (stream.getTotalLength() > (juce::int64) Api::maxAnswerBytes)
             return std::nullopt;
@@ -33,6 +33,9 @@ namespace
 
         for (;;)
         {
+            if (stopped.load())
+                return std::nullopt;
+
             const auto n = stream.read (buffer, (int) sizeof (buffer));
 
             if (n <= 0)
@@ -200,22 +203,14 @@ ApiResult Api::request (const juce::URL& url, bool isPost, const juce::String& b
         .withConnectionTimeout (connectionTimeoutMs)
         .withNumRedirectsToFollow (0);
 
+    auto exchange = takeExchange();
+
+    if (exchange == nullptr)
+        return classifyAnswer (false, 0, {});
+
     // too long an answer is classified as one without a body
-    RequestExchange exchange (std::move (stream), [] (juce::WebInputStream& s)
-                              { return readBody (s).value_or (juce::String()); });
-
-    {
-        const std::lock_guard<std::mutex> lock (openRequestsLock);
-        openRequests.push_back (&exchange);
-    }
-
-    // a shutdown that began before this request was listed did not stop it
-    const auto answer = stopping.load() ? std::nullopt : exchange.run();
-
-    {
-        const std::lock_guard<std::mutex> lock (openRequestsLock);
-        openRequests.erase (std::remove (openRequests.begin(), openRequests.end(), &exchange), openRequests.end());
-    }
+    const auto answer = exchange->run (std::move (stream), readBody);
+    giveBack (std::move (exchange));
 
     if (stopping.load() || ! answer.has_value())
         return classifyAnswer (false, 0, {});
@@ -223,18 +218,56 @@ ApiResult Api::request (const juce::URL& url, bool isPost, const juce::String& b
     return classifyAnswer (answer->connected, answer->status, answer->body);
 }
 
+std::unique_ptr<RequestExchange> Api::takeExchange()
+{
+    const std::lock_guard<std::mutex> lock (openRequestsLock);
+
+    // a shutdown that began before this request was listed did not stop it
+    if (stopping.load())
+        return nullptr;
+
+    std::unique_ptr<RequestExchange> exchange;
+
+    if (idleExchanges.empty())
+    {
+        exchange = std::make_unique<RequestExchange>();
+    }
+    else
+    {
+        exchange = std::move (idleExchanges.back());
+        idleExchanges.pop_back();
+    }
+
+    openRequests.push_back (exchange.get());
+    return exchange;
+}
+
+void Api::giveBack (std::unique_ptr<RequestExchange> exchange)
+{
+    const std::lock_guard<std::mutex> lock (openRequestsLock);
+    openRequests.erase (std::remove (openRequests.begin(), openRequests.end(), exchange.get()), openRequests.end());
+
+    // a stopped one may still be held by its request, and runs nothing more
+    if (! stopping.load() && ! exchange->isStopped())
+        idleExchanges.push_back (std::move (exchange));
+}
+
 void Api::shutdown()
 {
     alive->store (false);
-    stopping.store (true);
+    std::vector<std::unique_ptr<RequestExchange>> idle;
 
     {
         const std::lock_guard<std::mutex> lock (openRequestsLock);
+        stopping.store (true);
 
         for (auto* exchange : openRequests)
             exchange->stop();
+
+        idle.swap (idleExchanges);
     }
 
+    idle.clear();
     pool.removeAllJobs (true, shutdownWaitMs);
 }
 } // namespace dorva

@@ -14,6 +14,8 @@
 
 namespace dorva
 {
+class RequestExchange;
+
 /** Turns what came back from the server into a result. Pure; `connected` is false when no
     answer arrived at all. */
 ApiResult classifyAnswer (bool connected, int status, const juce::String& body);
@@ -24,8 +26,6 @@ juce::String defaultApiBaseAddress();
 /** The program's only client of the vendor's server: JSON over HTTPS with a bearer token (sent
     with this computer's machine identifier, to which the server binds the session), run on three
     worker threads, every result delivered on the message thread. */
-class RequestExchange;
-
 class Api
 {
 public:
@@ -88,8 +88,14 @@ private:
     AliveFlag alive = makeAliveFlag();
     std::atomic<bool> stopping { false };
 
+    /** An exchange for one request: an idle one, or a new one while all are busy. */
+    std::unique_ptr<RequestExchange> takeExchange();
+    void giveBack (std::unique_ptr<RequestExchange> exchange);
+
     std::mutex openRequestsLock;
     std::vector<RequestExchange*> openRequests;
+    /** One for each worker once they have all been busy at once: no thread is made per request. */
+    std::vector<std::unique_ptr<RequestExchange>> idleExchanges;
 
     juce::ThreadPool pool { 3 };
 

@@ -241,7 +241,11 @@ void Dorva::refresh()
         if (record.source != InstalledSource::manifest && record.version.isNotEmpty())
             parameters.emplace_back ("installed[" + code + "]", record.version);
 
-    api->run ([parameters] (const Api::Requests& requests)
+    // library.json's text is made on the worker, where its 700 bytes a product cost the
+    // message thread nothing; only writing it waits for the answer to be taken
+    auto text = std::make_shared<juce::String>();
+
+    api->run ([parameters, text] (const Api::Requests& requests)
               {
                  auto result = requests.get ("catalog", parameters);
 
@@ -251,14 +255,17 @@ void Dorva::refresh()
 
                      if (accountResult.isSuccess())
                          setMember (result.json, "_account", accountResult.json["account"]);
+
+                     const auto accountValue = result.json["_account"];
+                     *text = libraryText (result.json, isJsonObject (accountValue) ? accountValue : juce::var());
                  }
 
                  return result; },
-              [this, generation = sessionGeneration] (const ApiResult& result)
-              { catalogueAnswered (result, generation); });
+              [this, generation = sessionGeneration, text] (const ApiResult& result)
+              { catalogueAnswered (result, generation, *text); });
 }
 
-void Dorva::catalogueAnswered (const ApiResult& result, int generation)
+void Dorva::catalogueAnswered (const ApiResult& result, int generation, const juce::String& library)
 {
     --busy;
     online = result.error != "network";
@@ -281,7 +288,7 @@ void Dorva::catalogueAnswered (const ApiResult& result, int generation)
                 parseAccount (account, accountValue);
 
             parseCatalogue (catalogue, result.json, installed, installedByDorva);
-            saveLibrary (result.json, isJsonObject (accountValue) ? accountValue : juce::var());
+            saveLibraryText (library);
             savedAt = now();
         }
     }

@@ -192,7 +192,8 @@ private:
     // the named handlers of the server's answers
     void codeRequested (const juce::String& email, const ApiResult& result, const std::function<void (const ApiResult&)>& callback);
     void signInAnswered (const ApiResult& result, const std::function<void (const ApiResult&)>& callback);
-    void catalogueAnswered (const ApiResult& result, int generation);
+    /** library is library.json's text for a successful answer, made on the worker. */
+    void catalogueAnswered (const ApiResult& result, int generation, const juce::String& library);
 
     juce::int64 now() const;
     double milliseconds() const;

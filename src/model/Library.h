@@ -11,4 +11,8 @@ juce::File libraryFile();
     Unix seconds} on one line. Does not create the data folder (a session, which does, exists
     whenever there is a library to keep); failures are not reported. */
 void saveLibrary (const juce::var& catalogue, const juce::var& account);
+
+/** What saveLibrary writes, made where it costs nothing (a worker), and writing it. */
+juce::String libraryText (const juce::var& catalogue, const juce::var& account);
+void saveLibraryText (const juce::String& text);
 } // namespace dorva

@@ -2,18 +2,21 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace dorva
 {
-/** One request's connection and answer, made on a thread of its own so that the one waiting for
-    it can stop waiting. Cancelling a stream makes a blocked connect or read return, except under
-    Wine, whose WinINet goes on waiting for the server: a worker held there held the program's
-    shutdown for as long as the server took to answer. Once stopped, the exchange waits at most
-    stopWaitMs for its thread; a thread still held in the network library after that ends on its
-    own when the library lets go, keeping what it uses, and its answer is dropped.
+/** A thread of its own on which requests make their connection and read their answer, one at a
+    time, so that the one waiting for a request can stop waiting. Cancelling a stream from
+    another thread does not make a blocked WinINet call return under Wine, and closing a
+    connection's handles while a call is still on them let WinINet keep that connection for the
+    next request, which then went out garbled. So a stopped exchange only stops waiting: at most
+    stopWaitMs for its thread, which, once the library lets go, closes the request itself and
+    drops it with the idle connections. A request left or cut before its end never leaves its
+    connection to another. A stopped exchange runs nothing more.
 */
 class RequestExchange
 {
@@ -25,20 +28,24 @@ public:
         juce::String body;
     };
 
-    /** Reads the body of a connected stream (empty when it is not to be kept). */
-    using ReadBody = std::function<juce::String (juce::WebInputStream&)>;
+    /** Reads the body of a connected stream: nothing when reading stopped before its end (too
+        long, or `stopped` became true). */
+    using ReadBody = std::function<std::optional<juce::String> (juce::WebInputStream&, const std::atomic<bool>& stopped)>;
 
-    RequestExchange (std::unique_ptr<juce::WebInputStream> stream, ReadBody readBody);
+    RequestExchange();
+    /** Lets the thread end (at once when idle, otherwise after what holds it). */
     ~RequestExchange();
 
-    /** Connects and reads the answer, blocking until it is there or stop() was called (then
-        nothing). Once per exchange. */
-    std::optional<Answer> run();
+    /** Connects and reads the answer on the exchange's thread, blocking until it is there or
+        stop() was called (then nothing). A body read only in part is an empty one. */
+    std::optional<Answer> run (std::unique_ptr<juce::WebInputStream> stream, ReadBody readBody);
 
-    /** Cancels the connection and makes run() return; from any thread, also before run(). */
+    /** Makes run() return and every later run() fail; from any thread. */
     void stop();
 
-    /** How long a stopped exchange waits for its thread to end. */
+    bool isStopped() const;
+
+    /** How long a stopped exchange waits for its thread to end its request. */
     static constexpr int stopWaitMs = 500;
 
 private:

@@ -188,10 +188,46 @@ void MainComponent::update()
     }
 
     toasts.toFront (false);
-    toasts.repaint();
+    toasts.noticesChanged();
     announcer.update (model.getNotices());
     resized();
-    repaint();
+    // the pages repaint what changed in them; a progress post must not redraw the window
+    repaintSidebarIfChanged();
+}
+
+bool MainComponent::SidebarLook::operator== (const SidebarLook& other) const
+{
+    return signedIn == other.signedIn && language == other.language && newVersion == other.newVersion;
+}
+
+MainComponent::SidebarLook MainComponent::sidebarLook() const
+{
+    SidebarLook look;
+    look.signedIn = model.getState() == SignInState::signedIn;
+
+    if (! look.signedIn)
+        return look;
+
+    look.language = currentLanguage();
+    look.newVersion = model.getLatestDorvaVersion();
+    return look;
+}
+
+void MainComponent::repaintSidebarIfChanged()
+{
+    auto look = sidebarLook();
+
+    if (look == shownLook)
+        return;
+
+    // signing in or out changes the whole window's background
+    const auto whole = look.signedIn != shownLook.signedIn;
+    shownLook = std::move (look);
+
+    if (whole)
+        repaint();
+    else
+        repaint (getLocalBounds().withWidth (sidebarWidthFor (getWidth())));
 }
 
 void MainComponent::updateSidebar()

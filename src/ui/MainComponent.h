@@ -115,6 +115,20 @@ private:
     void updateSidebar();
     juce::Component* pageComponent (int page);
 
+    /** What the main component itself draws of the sidebar (its controls repaint themselves),
+        to repaint it only when that changed. */
+    struct SidebarLook
+    {
+        bool signedIn = false;
+        juce::String language, newVersion;
+
+        bool operator== (const SidebarLook& other) const;
+        bool operator!= (const SidebarLook& other) const { return ! operator== (other); }
+    };
+    SidebarLook sidebarLook() const;
+    /** Repaints the sidebar when what it shows is not what it showed. */
+    void repaintSidebarIfChanged();
+
     void paintSidebar (juce::Graphics& g, juce::Rectangle<float> strip);
     void paintNewVersionCard (juce::Graphics& g, juce::Rectangle<float> strip);
     void paintAccountStrip (juce::Graphics& g, juce::Rectangle<float> strip);
@@ -134,6 +148,7 @@ private:
     AccountLine accountLine;
     std::vector<NavigationHit> navigationHits;
     NoticeAnnouncer announcer;
+    SidebarLook shownLook;
     const juce::Image logo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

@@ -15,7 +15,12 @@ class Toasts : public juce::Component
 public:
     explicit Toasts (Dorva& model);
 
+    /** Repaints the cards, where they were and where they go, when the notices are not the
+        ones last shown; nothing otherwise. */
+    void noticesChanged();
+
     void paint (juce::Graphics& g) override;
+    void resized() override;
     bool hitTest (int x, int y) override;
     void mouseUp (const juce::MouseEvent& event) override;
 
@@ -35,8 +40,33 @@ public:
     static constexpr float margin = 24.0f;
 
 private:
+    struct Card
+    {
+        int noticeId;
+        bool isError;
+        juce::Rectangle<float> bounds;
+        juce::TextLayout text;
+    };
+    /** The model's notices laid out as cards, newest first (lowest). */
+    std::vector<Card> layoutCards() const;
+    std::vector<juce::Rectangle<float>> cardBounds() const;
+    /** Where cards and their shadows are drawn. */
+    static juce::Rectangle<int> areaOf (const std::vector<juce::Rectangle<float>>& cards);
+
+    /** What a notice card shows, to tell whether the notices changed. */
+    struct Shown
+    {
+        int noticeId;
+        juce::String text;
+        bool isError;
+
+        bool operator== (const Shown& other) const { return noticeId == other.noticeId && text == other.text && isError == other.isError; }
+    };
+
     Dorva& model;
     std::vector<Hit> hits;
+    std::vector<Shown> shown;
+    juce::Rectangle<int> shownArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toasts)
 };

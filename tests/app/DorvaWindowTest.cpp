@@ -4,6 +4,7 @@
 // screen, and showWindow bringing a hidden or minimised window back as it was.
 
 #include "AppBench.h"
+#include "app/TitleBar.h"
 
 namespace dorva::test
 {
@@ -272,6 +273,23 @@ TEST_F (DorvaWindowTest, ShowWindowRestoresAMinimisedWindow)
 
 TEST_F (DorvaWindowTest, DarkTitleBar)
 {
-    GTEST_SKIP() << "Wine's DwmSetWindowAttribute is a stub that returns S_OK and draws nothing: the dark title bar shows only on Windows";
+    showWindow (&window);
+    ASSERT_TRUE (runUntil ([this]
+                           { return window.isShowing(); },
+                           5000));
+
+    if (native::underWine())
+        GTEST_SKIP() << "Wine's DwmSetWindowAttribute is a stub that returns S_OK and keeps nothing: the dark title bar shows only on Windows";
+
+    // Windows 10 from build 19041 keeps the dark mode, Windows 11 also the caption's colour; a
+    // system that knows the colour knows the dark mode
+    const auto attributes = native::titleBarAttributes (window);
+    ASSERT_TRUE (attributes.darkMode.has_value() || ! attributes.captionColour.has_value());
+
+    if (attributes.darkMode.has_value())
+        EXPECT_TRUE (*attributes.darkMode);
+
+    if (attributes.captionColour.has_value())
+        EXPECT_EQ (*attributes.captionColour, titleBarColour);
 }
 } // namespace dorva::test

@@ -128,6 +128,37 @@ FrameStyle frameStyle (juce::Component& window)
              (style & WS_THICKFRAME) != 0 };
 }
 
+TitleBarAttributes titleBarAttributes (juce::Component& window)
+{
+    using Get = HRESULT (WINAPI*) (HWND, DWORD, PVOID, DWORD);
+    TitleBarAttributes attributes;
+    const auto dwm = LoadLibraryW (L"dwmapi.dll");
+    const auto get = dwm != nullptr ? reinterpret_cast<Get> (reinterpret_cast<void*> (GetProcAddress (dwm, "DwmGetWindowAttribute"))) : nullptr;
+
+    if (get == nullptr)
+        return attributes;
+
+    constexpr DWORD immersiveDarkMode = 20, captionColour = 35;
+    constexpr DWORD unanswered = 0xfefefefe;
+    DWORD value = unanswered;
+
+    if (SUCCEEDED (get (handleOf (window), immersiveDarkMode, &value, sizeof (value))) && value != unanswered)
+        attributes.darkMode = value != 0;
+
+    value = unanswered;
+
+    if (SUCCEEDED (get (handleOf (window), captionColour, &value, sizeof (value))) && value != unanswered)
+        attributes.captionColour = (juce::uint32) value;
+
+    return attributes;
+}
+
+bool underWine()
+{
+    const auto ntdll = GetModuleHandleW (L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+}
+
 juce::String windowText (juce::Component& window)
 {
     WCHAR text[256] {};

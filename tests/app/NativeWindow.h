@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 namespace dorva::test::native
@@ -34,6 +35,19 @@ juce::Rectangle<int> clientArea (juce::Component& window);
 bool isWindowVisible (juce::Component& window);
 bool isIconic (juce::Component& window);
 bool isForeground (juce::Component& window);
+
+/** What the Desktop Window Manager holds for the window's title bar; nothing where it answers
+    nothing (Wine's is a stub that answers every question with S_OK and leaves it unanswered). */
+struct TitleBarAttributes
+{
+    std::optional<bool> darkMode;
+    std::optional<juce::uint32> captionColour; // a COLORREF, 0x00bbggrr
+};
+
+TitleBarAttributes titleBarAttributes (juce::Component& window);
+
+/** Whether this is Wine rather than Windows (its ntdll names itself through an export). */
+bool underWine();
 
 /** What the title bar's buttons send (WM_SYSCOMMAND), sent as they would be. */
 enum class TitleBarButton

@@ -691,6 +691,8 @@ TEST_F (InstallJobs, AnInstallerExitCodeIsInTheFailureText)
     EXPECT_TRUE (downloadedInstaller (code, product (code).release->fileName).existsAsFile()) << "a failed installer is kept";
 }
 
+// A declined consent prompt needs a person at the prompt, on Windows as well: the model's answer to
+// the runner's "declined" is shown here with a stand-in runner that reports it.
 TEST_F (InstallJobs, TheRunnersReportBecomesEachTasksResult)
 {
     struct Case
@@ -766,12 +768,6 @@ TEST_F (InstallJobs, TheRunnersReportBecomesEachTasksResult)
     EXPECT_TRUE (jobsFolder().findChildFiles (juce::File::findFiles, false).isEmpty());
 }
 
-TEST_F (InstallJobs, DecliningTheConsentPromptFailsEveryTaskOfTheJob)
-{
-    GTEST_SKIP() << "Wine starts a \"runas\" child at once, without a consent prompt, so it cannot be declined; "
-                    "the model's answer to \"declined\" is in TheRunnersReportBecomesEachTasksResult";
-}
-
 TEST_F (InstallJobs, UninstallNeedsAnUninstallerOnDisk)
 {
     // a product known only from this user's receipt has no uninstaller in it
@@ -800,9 +796,12 @@ TEST_F (InstallJobs, TheProgramUpdatesItselfAndQuits)
     model->updateDorva();
     EXPECT_TRUE (model->getTasks().empty());
 
-    ASSERT_NO_FATAL_FAILURE (offer (code, {}));
+    // the test build of the program's installer carries a stand-in, which notes its start and
+    // ends: the real program would stay on the prefix's desktop with the prefix user's profile
+    ASSERT_NO_FATAL_FAILURE (offer (code, "1.0.0.9"));
     ASSERT_EQ (model->getDorvaCode(), code);
     const auto& newer = installer (code, model->getLatestDorvaVersion());
+    const auto started = managerFolder().getChildFile ("started.txt");
     ASSERT_TRUE (isNewerVersion (newer.version, programVersion)) << newer.version;
 
     model->updateDorva();
@@ -829,6 +828,13 @@ TEST_F (InstallJobs, TheProgramUpdatesItselfAndQuits)
                            { return sameBytes (program, newer.payload); },
                            60000))
         << program.getFullPathName();
+
+    // and starts it again, as the user of the desktop (Wine's explorer.exe: no shell window)
+    EXPECT_TRUE (runUntil ([&]
+                           { return started.existsAsFile(); },
+                           60000))
+        << "the updated program was not started";
+    EXPECT_TRUE (started.loadFileAsString().contains (program.getFullPathName())) << started.loadFileAsString();
 }
 
 TEST_F (InstallJobs, TheUpdateDoesNotWaitForAProductJobAndFailsWithItsOwnTexts)

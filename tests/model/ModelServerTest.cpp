@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace dorva
 {
 namespace
@@ -285,6 +287,96 @@ TEST_F (ModelServer, DoneIsNeverCalledAfterShutdown)
     }
     pump (2000);
     EXPECT_FALSE (called);
+}
+
+TEST_F (ModelServer, AShutdownStopsWaitingForASlowAnswer)
+{
+    // WinINet under Wine goes on waiting for the server after a cancel: the shutdown must not
+    constexpr int slowMs = 4000;
+    Api api (apiBase());
+    ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "slow" }, { "ms", slowMs } })));
+    api.run ([] (const Api::Requests& requests)
+             { return requests.get ("catalog"); },
+             nullptr);
+    pump (300);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    api.shutdown();
+    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - start), slowMs / 2) << "the shutdown waited for the answer";
+
+    // the answer goes to the abandoned request before the next test talks to the server
+    pump (slowMs);
+}
+
+TEST_F (ModelServer, ARequestAbandonedOrCutLeavesTheNextOnesWhole)
+{
+    // A connection that carried a request left before its end must never carry another: the
+    // next request would go out behind the rest of the old one, or read the old one's answer.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> abandon;
+    };
+
+    const auto shutDownWhileWaiting = [] (const char* endpoint, bool isPost)
+    {
+        return [endpoint, isPost]
+        {
+            Api api (apiBase());
+            ASSERT_NO_FATAL_FAILURE (overrideAnswer (endpoint, object ({ { "answer", "slow" }, { "ms", 1500 } })));
+            api.run ([endpoint, isPost] (const Api::Requests& requests)
+                     { return isPost ? requests.post (endpoint, object ({ { "left", juce::String::repeatedString ("z", 3000) } }))
+                                     : requests.get (endpoint); },
+                     nullptr);
+            pump (300);
+        };
+    };
+
+    const Case cases[] = {
+        { "a model shut down while a slowed GET waits", shutDownWhileWaiting ("catalog", false) },
+        { "a model shut down while a slowed POST waits", shutDownWhileWaiting ("sign-out", true) },
+        { "an answer cut at the cap", []
+          {
+              Api api (apiBase());
+              ASSERT_NO_FATAL_FAILURE (overrideAnswer ("catalog", object ({ { "answer", "large" }, { "bytes", (int) Api::maxAnswerBytes + 1 }, { "chunked", true } })));
+              EXPECT_EQ (api.get ("catalog").error, "bad_answer");
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_NO_FATAL_FAILURE (c.abandon());
+
+        // past the slowed answers, requests of another model, each echoed as the server read it
+        Api next (apiBase());
+        const auto until = juce::Time::getMillisecondCounter() + 2500;
+
+        for (int i = 0; juce::Time::getMillisecondCounter() < until; ++i)
+        {
+            const auto isPost = i % 2 == 1;
+            const auto pad = juce::String::repeatedString ("p", 100 + 37 * i);
+            const auto r = isPost ? next.post ("test/echo", object ({ { "n", i }, { "pad", pad } }))
+                                  : next.get ("test/echo", { { "n", juce::String (i) }, { "pad", pad } });
+            ASSERT_TRUE (r.isSuccess()) << "request " << i << ": " << r.status << " " << r.error << " " << r.message;
+            EXPECT_EQ (r.json["method"].toString(), isPost ? "POST" : "GET") << i;
+            EXPECT_EQ (r.json["path"].toString(), "/api/dorva/v1/test/echo") << i;
+
+            if (isPost)
+            {
+                const auto body = juce::JSON::parse (r.json["body"].toString());
+                EXPECT_EQ ((int) body["n"], i);
+                EXPECT_EQ (body["pad"].toString(), pad) << i;
+            }
+            else
+            {
+                EXPECT_EQ (r.json["query"]["n"].toString(), juce::String (i));
+                EXPECT_EQ (r.json["query"]["pad"].toString(), pad) << i;
+            }
+
+            pump (20);
+        }
+    }
 }
 
 TEST_F (ModelServer, SignInRefreshAndSignOut)

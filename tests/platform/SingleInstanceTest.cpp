@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <windows.h>
+
 #include <atomic>
 #include <thread>
 
@@ -140,6 +142,8 @@ namespace
     }
 } // namespace
 
+// Another logon of the same user has another session number, so names of its own: a first
+// instance of its own.
 TEST (SingleInstance, NamesCarryThisUsersSidAndSession)
 {
     const auto identity = currentInstanceIdentity();
@@ -337,16 +341,44 @@ TEST (SingleInstance, APipeThatAnotherProgramMadeFirstIsNotJoined)
     EXPECT_FALSE (first.listen ([] (const juce::String&) {})) << "but the channel's name was taken";
 }
 
-TEST (SingleInstance, AnotherUserOrRemoteClientCannotReachTheChannel)
+TEST (SingleInstance, ARemoteClientCannotReachTheChannel)
 {
-    GTEST_SKIP() << "Wine runs every process as the one user of the prefix and enforces no access lists: that the lock "
-                    "and the pipe admit only this user and the system, and that remote clients are refused, needs real "
-                    "Windows with a second account (that the pipe carries the descriptor is shown above)";
-}
+    if (underWine())
+        GTEST_SKIP() << "Wine reaches no pipe through the network (\\\\127.0.0.1\\pipe\\...), so that a remote client is "
+                        "refused needs real Windows";
 
-TEST (SingleInstance, AnotherLogonSessionHasAnInstanceOfItsOwn)
-{
-    GTEST_SKIP() << "Wine has one session: that a second logon of the same user (another session number, so other "
-                    "names) starts a first instance of its own needs real Windows with two sessions";
+    // through the loopback address a client is a remote one, as from another computer
+    const auto remoteName = [] (const juce::String& localName)
+    { return localName.replace ("\\\\.\\pipe\\", "\\\\127.0.0.1\\pipe\\"); };
+    const auto connects = [] (const juce::String& name)
+    {
+        const auto handle = CreateFileW (name.toWideCharPointer(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        const bool opened = handle != INVALID_HANDLE_VALUE;
+
+        if (opened)
+            CloseHandle (handle);
+
+        return opened;
+    };
+
+    // a pipe that admits remote clients shows that this computer serves pipes to the network
+    const auto control = "\\\\.\\pipe\\orlvane-remote-control-" + juce::Uuid().toString();
+    const auto open = CreateNamedPipeW (control.toWideCharPointer(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr);
+    ASSERT_NE (open, INVALID_HANDLE_VALUE);
+    const bool served = connects (remoteName (control));
+    CloseHandle (open);
+
+    if (! served)
+        GTEST_SKIP() << "this computer serves no pipes to the network (the Server service is off), so no remote client can come";
+
+    const auto app = freshApplicationName();
+    const auto identity = currentInstanceIdentity();
+    ASSERT_TRUE (identity.has_value());
+    Receiver first (app);
+    ASSERT_TRUE (first.instance->isFirst());
+    ASSERT_TRUE (first.listen());
+    EXPECT_FALSE (connects (remoteName (instancePipeName (app, *identity))));
+    EXPECT_EQ (sendFromHelper (app, "--background"), 0) << "a local client still gets through";
+    EXPECT_TRUE (first.awaitLines (1));
 }
 } // namespace dorva::platform

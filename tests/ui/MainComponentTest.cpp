@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 
 namespace dorva::ui
 {
@@ -590,6 +591,91 @@ TEST_F (MainComponentTest, TheNewVersionCardAndItsButtonStartTheProgramsUpdate)
     model->settingsChanged();
     settle();
     EXPECT_EQ (button.getButtonText(), "Aktualizuj");
+}
+
+TEST_F (MainComponentTest, ADownloadsProgressRepaintsItsCardAndNotTheSidebarOrTheOtherCards)
+{
+    /** Lies over a part of the window, draws nothing and counts the paints that reach it: the
+        window paints only what was made invalid, so a part left alone is never painted. */
+    struct Probe : public juce::Component
+    {
+        Probe() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    const juce::String code = "aurora-reverb";
+    const auto* product = model->findProduct (code);
+    ASSERT_NE (product, nullptr);
+    ASSERT_TRUE (product->release.has_value());
+    ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("files/" + product->release->fileName, object ({ { "answer", "trickle" }, { "ms", 200 } })));
+
+    auto& host = BenchWindow::get().getHost();
+    const auto& cards = main->getLibraryPage().getCards();
+    ProductCard* changing = nullptr;
+    ProductCard* other = nullptr;
+
+    for (auto& card : cards)
+    {
+        if (card->getProduct().code == code)
+            changing = card.get();
+        else if (other == nullptr && card->isShowing())
+            other = card.get();
+    }
+
+    ASSERT_NE (changing, nullptr);
+    ASSERT_NE (other, nullptr);
+    ASSERT_TRUE (changing->isShowing());
+
+    // every picture there (each one arriving repaints the cards), the pointer over the page's
+    // title, away from every card and the sidebar
+    waitFor ([&]
+             {
+                 for (const auto& p : model->getProducts())
+                     if (p.image.isNotEmpty() && ! ImageCache::instance().get (p.image).isValid())
+                         return false;
+                 return true; },
+             8000);
+    BenchWindow::get().moveTo ({ 700.0f, 12.0f });
+
+    Probe sidebar, card, otherCard;
+    sidebar.setBounds (0, 0, MainComponent::sidebarWidth, windowHeight);
+    card.setBounds (host.getLocalArea (changing, changing->getLocalBounds()));
+    otherCard.setBounds (host.getLocalArea (other, other->getLocalBounds()));
+
+    for (auto* probe : { &sidebar, &card, &otherCard })
+        host.addAndMakeVisible (probe);
+
+    model->install (code);
+    ASSERT_TRUE (waitFor ([&]
+                          {
+                              const auto* task = model->findTask (code);
+                              return task != nullptr && task->state == TaskState::downloading && task->downloaded > 0 && model->getBusy() == 0; }));
+    settle (100);
+    // what showing the probes and starting the download made invalid is painted before counting
+    BenchWindow::get().peer().performAnyPendingRepaintsNow();
+
+    for (auto* probe : { &sidebar, &card, &otherCard })
+        probe->paints = 0;
+    // the progress the card showed, while the download went on
+    std::set<juce::int64> progress;
+    waitFor ([&]
+             {
+                 const auto* task = model->findTask (code);
+                 if (task == nullptr || task->state != TaskState::downloading)
+                     return true;
+                 progress.insert (task->downloaded);
+                 return progress.size() >= 4; },
+             20000);
+    BenchWindow::get().peer().performAnyPendingRepaintsNow();
+
+    ASSERT_GE (progress.size(), 3u) << "the download went on through a few progress posts";
+    EXPECT_GT (card.paints, 0) << "the card that changed is repainted";
+    EXPECT_EQ (sidebar.paints, 0) << "nothing the sidebar shows changed";
+    EXPECT_EQ (otherCard.paints, 0) << "another card did not change";
+
+    model->cancel (code);
+    settle (100);
 }
 
 //==============================================================================

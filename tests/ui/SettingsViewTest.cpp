@@ -705,8 +705,7 @@ TEST_F (SettingsViewTest, TheSystemsFolderChooserOpensOnTheWindowAndACancelOrThe
     click (page().changeVst3);
     ASSERT_NE (view().getOpenChooser(), nullptr);
 
-    if (! waitForWindowTitled (title, 20000))
-        GTEST_SKIP() << "Wine showed no folder chooser titled \"" << title << "\" within 20 s";
+    ASSERT_TRUE (waitForWindowTitled (title, 20000)) << "no folder chooser titled \"" << title << "\" came within 20 s";
 
     settle (1500); // let it draw its folders
     const auto desktop = captureScreen();

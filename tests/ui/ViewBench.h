@@ -124,6 +124,9 @@ private:
     {
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         host.setWantsKeyboardFocus (false);
+        // opaque, as the program's window: the peer then paints only what was made invalid,
+        // where a see-through window is painted whole at every repaint
+        host.setOpaque (true);
         host.setSize (1100, 720);
         host.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         host.setVisible (true);
@@ -148,8 +151,14 @@ private:
                                  time);
     }
 
+    /** Fills what no view covers. */
+    struct Host : public juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
     orlvane::ui::LookAndFeel lookAndFeel;
-    juce::Component host;
+    Host host;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 

@@ -5,6 +5,11 @@
 #include "SetupSupport.h"
 
 #include <restartmanager.h>
+#include <tlhelp32.h>
+#include <userenv.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace orlvane::sample
 {
@@ -143,9 +148,157 @@ namespace
         return elevated;
     }
 
+    /** The process of the user's desktop shell: the owner of the shell window, else of the
+        taskbar. Wine's explorer.exe runs the desktop and the notification area (a "Shell_TrayWnd"
+        window) but sets no shell window, so GetShellWindow gives nothing there. */
+    DWORD shellProcessId()
+    {
+        for (const auto window : { GetShellWindow(), FindWindowW (L"Shell_TrayWnd", nullptr) })
+        {
+            DWORD id = 0;
+
+            if (window != nullptr && GetWindowThreadProcessId (window, &id) != 0 && id != 0)
+                return id;
+        }
+
+        return 0;
+    }
+
+    /** The environment block the shell itself runs with, read from its process parameters: what
+        a program the user starts from the desktop gets (under Wine also the session's display,
+        which no environment made from the user's profile holds). */
+    std::vector<wchar_t> environmentOf (HANDLE process)
+    {
+        using Query = LONG (WINAPI*) (HANDLE, int, void*, ULONG, ULONG*);
+        const auto query = reinterpret_cast<Query> (reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "NtQueryInformationProcess")));
+
+        struct BasicInformation
+        {
+            LONG exitStatus;
+            void* pebBaseAddress;
+            ULONG_PTR affinityMask;
+            LONG basePriority;
+            ULONG_PTR processId, parentProcessId;
+        } basic {};
+
+        auto read = [process] (const void* address, void* into, SIZE_T size)
+        {
+            SIZE_T got = 0;
+            return ReadProcessMemory (process, address, into, size, &got) && got == size;
+        };
+
+        // the process parameters' pointer in the 64-bit PEB, and the environment's in them
+        constexpr SIZE_T parametersInPeb = 0x20, environmentInParameters = 0x80;
+        const char* parameters = nullptr;
+        const char* environment = nullptr;
+
+        if (query == nullptr || query (process, 0 /* ProcessBasicInformation */, &basic, sizeof (basic), nullptr) != 0
+            || ! read (static_cast<const char*> (basic.pebBaseAddress) + parametersInPeb, &parameters, sizeof (parameters))
+            || ! read (parameters + environmentInParameters, &environment, sizeof (environment)) || environment == nullptr)
+            return {};
+
+        // page by page up to its closing empty string, at most 1 MiB
+        constexpr std::size_t page = 4096, limit = 1 << 20;
+        std::vector<wchar_t> block;
+        auto at = reinterpret_cast<std::uintptr_t> (environment);
+
+        while (block.size() * sizeof (wchar_t) < limit)
+        {
+            const auto size = page - (at % page);
+            std::vector<wchar_t> chunk (size / sizeof (wchar_t));
+
+            if (! read (reinterpret_cast<const void*> (at), chunk.data(), chunk.size() * sizeof (wchar_t)))
+                return {};
+
+            for (const auto c : chunk)
+            {
+                const bool endOfBlock = c == 0 && ! block.empty() && block.back() == 0;
+                block.push_back (c);
+
+                if (endOfBlock)
+                    return block;
+            }
+
+            at += size;
+        }
+
+        return {};
+    }
+
+    /** The program's processes this setup descends from: the runner that started it and the
+        desktop program that started the runner (one snapshot, taken at the start, while the
+        runner still waits for this process to have started). */
+    std::vector<HANDLE> programAncestors()
+    {
+        std::vector<HANDLE> ancestors;
+        const auto snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPPROCESS, 0);
+
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return ancestors;
+
+        std::vector<PROCESSENTRY32W> processes;
+        PROCESSENTRY32W entry {};
+        entry.dwSize = sizeof (entry);
+
+        for (auto more = Process32FirstW (snapshot, &entry); more; more = Process32NextW (snapshot, &entry))
+            processes.push_back (entry);
+
+        CloseHandle (snapshot);
+
+        auto parentOfProcess = [&processes] (DWORD id) -> const PROCESSENTRY32W*
+        {
+            for (const auto& p : processes)
+                if (p.th32ProcessID == id)
+                    for (const auto& parent : processes)
+                        if (parent.th32ProcessID == p.th32ParentProcessID && parent.th32ProcessID != id)
+                            return &parent;
+
+            return nullptr;
+        };
+
+        auto id = GetCurrentProcessId();
+
+        for (int generation = 0; generation < 2; ++generation)
+        {
+            const auto* parent = parentOfProcess (id);
+
+            if (parent == nullptr || ! equalsIgnoringCase (parent->szExeFile, exeName))
+                break;
+
+            if (const auto handle = OpenProcess (SYNCHRONIZE, FALSE, parent->th32ProcessID))
+                ancestors.push_back (handle);
+
+            id = parent->th32ProcessID;
+        }
+
+        return ancestors;
+    }
+
+    /** The Manager quits once its update started; a new start before it ended would only hand
+        its command line to the old one, which then ends. */
+    void waitForTheOldProgram (std::vector<HANDLE>& ancestors, Log& log)
+    {
+        if (ancestors.empty())
+            return;
+
+        if (WaitForMultipleObjects ((DWORD) ancestors.size(), ancestors.data(), TRUE, 0) == WAIT_TIMEOUT)
+        {
+            log.line (L"Waiting for the old program to end");
+
+            if (WaitForMultipleObjects ((DWORD) ancestors.size(), ancestors.data(), TRUE, givingUpMs) == WAIT_TIMEOUT)
+                log.line (L"The old program still runs; starting the new one anyway");
+        }
+
+        for (auto handle : ancestors)
+            CloseHandle (handle);
+
+        ancestors.clear();
+    }
+
     /** Starts the program as the signed-in user, never with this installer's administrator
-        rights: through the token of the desktop shell. Without a shell it is not started. */
-    void startProgram (const std::wstring& target, Log& log)
+        rights: with the token and the environment of the desktop shell. Without a shell it is
+        not started. */
+    void startProgram (const std::wstring& target, std::vector<HANDLE>& ancestors, Log& log)
     {
         auto commandLine = L"\"" + target + L"\"";
         const auto folder = parentOf (target);
@@ -154,22 +307,35 @@ namespace
         PROCESS_INFORMATION process {};
         bool started = false;
 
+        waitForTheOldProgram (ancestors, log);
+
         if (! isElevated())
         {
             started = CreateProcessW (target.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &process);
         }
-        else if (const auto shell = GetShellWindow())
+        else if (const auto shellId = shellProcessId(); shellId != 0)
         {
-            DWORD shellProcessId = 0;
-            GetWindowThreadProcessId (shell, &shellProcessId);
-            HANDLE shellProcess = OpenProcess (PROCESS_QUERY_INFORMATION, FALSE, shellProcessId);
+            HANDLE shellProcess = OpenProcess (PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, shellId);
             HANDLE shellToken = nullptr, token = nullptr;
+            void* profileEnvironment = nullptr;
 
-            if (shellProcess != nullptr && OpenProcessToken (shellProcess, TOKEN_DUPLICATE, &shellToken)
+            if (shellProcess != nullptr && OpenProcessToken (shellProcess, TOKEN_DUPLICATE | TOKEN_QUERY, &shellToken)
                 && DuplicateTokenEx (shellToken, TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_SESSIONID, nullptr, SecurityImpersonation, TokenPrimary, &token))
             {
-                started = CreateProcessWithTokenW (token, 0, target.c_str(), commandLine.data(), 0, nullptr, folder.c_str(), &startup, &process);
+                auto environment = environmentOf (shellProcess);
+                void* block = environment.data();
+
+                if (environment.empty())
+                {
+                    log.line (L"The shell's environment could not be read; using one made from the user's profile");
+                    block = CreateEnvironmentBlock (&profileEnvironment, token, FALSE) ? profileEnvironment : nullptr;
+                }
+
+                started = CreateProcessWithTokenW (token, 0, target.c_str(), commandLine.data(), CREATE_UNICODE_ENVIRONMENT, block, folder.c_str(), &startup, &process);
             }
+
+            if (profileEnvironment != nullptr)
+                DestroyEnvironmentBlock (profileEnvironment);
 
             for (auto handle : { token, shellToken, shellProcess })
                 if (handle != nullptr)
@@ -194,6 +360,8 @@ namespace
 
     int runSetup (const Switches& switches, Log& log)
     {
+        auto ancestors = switches.fromManager ? programAncestors() : std::vector<HANDLE>();
+
         if (! claimSingleInstance (L"Global\\OrlvaneAudioManagerSetup"))
         {
             log.line (L"Another setup of Orlvane Audio Manager is running");
@@ -237,7 +405,7 @@ namespace
             log.line (L"Could not record the install folder");
 
         if (switches.fromManager && ! switches.noRestartApplications)
-            startProgram (target, log);
+            startProgram (target, ancestors, log);
         else
             tellUser (switches, title, title + L" is installed.", false);
 
@@ -253,8 +421,9 @@ int WINAPI wWinMain (HINSTANCE, HINSTANCE, PWSTR, int)
     const auto switches = parseCommandLine();
     std::wstring logPath;
 
-    if (switches.log)
-        logPath = switches.log->empty() ? join (tempFolder(), L"orlvane-audio-manager-setup.log") : *switches.log;
+    // the Manager gives no "/LOG": its update is logged in the temporary folder all the same
+    if (switches.log || switches.fromManager)
+        logPath = switches.log && ! switches.log->empty() ? *switches.log : join (tempFolder(), L"orlvane-audio-manager-setup.log");
 
     Log log;
     log.open (logPath);
