@@ -2,6 +2,7 @@
 
 #include "base/JsonParse.h"
 #include "base/JsonText.h"
+#include "base/LogText.h"
 #include "base/ProgramConstants.h"
 #include "base/ReleaseSignature.h"
 #include "base/ValidationRules.h"
@@ -30,7 +31,8 @@ namespace dorva
 {
 namespace
 {
-    /** job.log: one line per event, the local time in ISO 8601 form first. */
+    /** job.log: one line per event, the local time in ISO 8601 form first; the job file's texts
+        in it (paths, names) cannot start a line of their own. */
     class JobLog
     {
     public:
@@ -44,7 +46,7 @@ namespace
             juce::FileOutputStream out (file);
 
             if (out.openedOk())
-                out.writeText (juce::Time::getCurrentTime().toISO8601 (true) + " " + text + "\r\n", false, false, nullptr);
+                out.writeText (juce::Time::getCurrentTime().toISO8601 (true) + " " + escapedForLog (text) + "\r\n", false, false, nullptr);
         }
 
     private:
