@@ -181,7 +181,7 @@ namespace
 
             // the folders where it deletes: those the runner handed to the product's installers,
             // and the plug-in's folder of the receipt; held while it runs
-            FolderGuard guard (system, true);
+            FolderGuard guard (system, true, user);
             auto folders = productFoldersOf (item.product);
 
             if (const auto receipt = machineReceiptOf (item.product); receipt.has_value() && receipt->components["vst3"].isNotEmpty())
@@ -254,7 +254,7 @@ namespace
 
             // judged as late as possible, just before the installer runs, and held while it runs:
             // the user can still change what lies on those paths
-            FolderGuard guard (system, true);
+            FolderGuard guard (system, true, user);
 
             if (! guard.secure (item.orlvaneFolder, TargetFolder::vendor))
                 return refuse (folderRefusal (TargetFolder::vendor));
