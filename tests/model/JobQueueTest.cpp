@@ -51,6 +51,8 @@ namespace
     struct StandInRunner
     {
         JobResult answer;
+        /** While false, a job holds its runner (the job is running). */
+        std::atomic<bool> released { true };
         std::mutex lock;
         std::vector<juce::StringArray> jobs;
 
@@ -67,6 +69,8 @@ namespace
                 }
                 for (int i = 0; i < (int) items.size(); ++i)
                     progress (i);
+                while (! released)
+                    juce::Thread::sleep (1);
                 return answer;
             };
         }
@@ -93,10 +97,23 @@ namespace
             tasks.setState (code, state);
         }
 
+        void addInstall (const juce::String& code)
+        {
+            host.products.push_back (productOf (code));
+            Task task;
+            task.productCode = code;
+            task.version = "1.0.0";
+            task.file = "/nowhere/" + code + ".exe";
+            task.state = TaskState::waiting;
+            tasks.put (task);
+        }
+
         bool runOneJob()
         {
             queue->reconsider();
-            return test::runUntil ([this] { return ! host.handled.empty(); }, 5000);
+            return test::runUntil ([this]
+                                   { return ! host.handled.empty(); },
+                                   5000);
         }
 
         juce::String stateOf (const juce::String& code) const
@@ -104,7 +121,8 @@ namespace
             const auto* task = tasks.find (code);
             if (task == nullptr)
                 return "gone";
-            return task->state == TaskState::failed ? "failed" : task->state == TaskState::waiting ? "waiting" : "other";
+            return task->state == TaskState::failed ? "failed" : task->state == TaskState::waiting ? "waiting"
+                                                                                                   : "other";
         }
 
         FakeHost host;
@@ -125,7 +143,9 @@ TEST (JobQueue, StartsNoJobWhileATaskIsBeingFetched)
         fixture.addUninstall ("B", state);
 
         fixture.queue->reconsider();
-        test::runUntil ([] { return false; }, 100);
+        test::runUntil ([]
+                        { return false; },
+                        100);
 
         EXPECT_EQ (fixture.stand.jobCount(), 0u) << (int) state;
         EXPECT_FALSE (fixture.queue->isRunning());
@@ -138,7 +158,9 @@ TEST (JobQueue, HoldKeepsWaitingTasksWaiting)
     Fixture fixture ({ true, { 0 }, {} }, true);
     fixture.addUninstall ("A");
     fixture.queue->reconsider();
-    test::runUntil ([] { return false; }, 100);
+    test::runUntil ([]
+                    { return false; },
+                    100);
     EXPECT_EQ (fixture.stand.jobCount(), 0u);
     EXPECT_EQ (fixture.stateOf ("A"), "waiting");
 }
@@ -163,8 +185,12 @@ TEST (JobQueue, ReconsiderSoonCoalescesIntoOneLook)
     fixture.addUninstall ("A");
     for (int i = 0; i < 5; ++i)
         fixture.queue->reconsiderSoon();
-    ASSERT_TRUE (test::runUntil ([&] { return ! fixture.host.handled.empty(); }, 5000));
-    test::runUntil ([] { return false; }, 100);
+    ASSERT_TRUE (test::runUntil ([&]
+                                 { return ! fixture.host.handled.empty(); },
+                                 5000));
+    test::runUntil ([]
+                    { return false; },
+                    100);
     EXPECT_EQ (fixture.stand.jobCount(), 1u);
 }
 
@@ -235,5 +261,65 @@ TEST (JobQueue, ConfirmsUninstallsOnceTheProductIsGoneOrTooLate)
         EXPECT_EQ (fixture.stateOf ("A"), ended ? "gone" : "other") << c.what;
         EXPECT_EQ (fixture.queue->isConfirming(), ! ended) << c.what;
     }
+}
+
+TEST (JobQueue, TellsTheHostOfSucceededInstallsAndForgetsThemButKeepsFailures)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> codes; ///< for A, B
+        const char* succeeded;
+        bool installedSome;
+        const char* states; ///< of A,B after the job
+    };
+
+    const Case cases[] = {
+        { "both installed", { 0, 0 }, "A,B", true, "gone,gone" },
+        { "one failed", { 0, 5 }, "A", true, "gone,failed" },
+        { "none installed", { 2, -1 }, "", false, "failed,failed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Fixture fixture ({ true, c.codes, {} });
+        fixture.addInstall ("A");
+        fixture.addInstall ("B");
+
+        ASSERT_TRUE (fixture.runOneJob()) << c.what;
+        EXPECT_EQ (fixture.host.succeeded.joinIntoString (","), c.succeeded) << c.what;
+        EXPECT_EQ (fixture.host.handled, std::vector<bool> { c.installedSome }) << c.what;
+        EXPECT_EQ (fixture.stateOf ("A") + "," + fixture.stateOf ("B"), c.states) << c.what;
+        EXPECT_FALSE (fixture.queue->isConfirming()) << c.what;
+    }
+}
+
+TEST (JobQueue, AnUnfinishedUninstallIsOnlyJudgedOnceNoJobRuns)
+{
+    Fixture fixture ({ true, { 0 }, {} });
+    fixture.addUninstall ("A");
+    ASSERT_TRUE (fixture.runOneJob());
+
+    // a second job holds the runner; no rescan happens meanwhile, so A's listing is stale
+    fixture.stand.released = false;
+    fixture.addUninstall ("B");
+    fixture.queue->reconsider();
+    ASSERT_TRUE (fixture.queue->isRunning());
+
+    fixture.host.stillInstalled.add ("A");
+    fixture.host.stillInstalled.add ("B");
+    fixture.host.now = JobQueue::uninstallConfirmMs * 2;
+    fixture.queue->confirmUninstalls();
+    EXPECT_TRUE (fixture.host.notices.isEmpty());
+    EXPECT_EQ (fixture.stateOf ("A"), "other");
+
+    fixture.stand.released = true;
+    ASSERT_TRUE (test::runUntil ([&]
+                                 { return fixture.host.handled.size() == 2; },
+                                 5000));
+    fixture.queue->confirmUninstalls();
+    EXPECT_EQ (fixture.host.notices.joinIntoString ("|"), "error: The uninstaller of Name A did not finish. Check Windows Settings > Apps.");
+    EXPECT_EQ (fixture.stateOf ("A"), "gone");
+    EXPECT_EQ (fixture.stateOf ("B"), "other");
 }
 } // namespace dorva
