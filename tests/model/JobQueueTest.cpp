@@ -22,7 +22,11 @@ namespace
         void selfUpdateVerified (const juce::String&) override {}
 
         // the queue's side
-        const std::vector<Product>& jobProducts() const override { return products; }
+        const std::vector<Product>& jobProducts() const override
+        {
+            ++looks;
+            return products;
+        }
         const Settings& jobSettings() const override { return settings; }
         void jobNotice (const juce::String& text, bool isError) override { notices.add ((isError ? "error: " : "") + text); }
         void installSucceeded (const Task& task) override { succeeded.add (task.productCode); }
@@ -36,6 +40,7 @@ namespace
         juce::StringArray failures, notices, succeeded, stillInstalled;
         std::vector<bool> handled;
         int progressed = 0;
+        mutable int looks = 0;
         double now = 0;
     };
 
@@ -182,15 +187,20 @@ TEST (JobQueue, MakesOneJobOfAllWaitingTasks)
 TEST (JobQueue, ReconsiderSoonCoalescesIntoOneLook)
 {
     Fixture fixture ({ true, { 0 }, {} });
-    fixture.addUninstall ("A");
     for (int i = 0; i < 5; ++i)
         fixture.queue->reconsiderSoon();
+    EXPECT_EQ (fixture.host.looks, 0);
+
+    test::runUntil ([]
+                    { return false; },
+                    50);
+    EXPECT_EQ (fixture.host.looks, 1);
+
+    fixture.addUninstall ("A");
+    fixture.queue->reconsiderSoon();
     ASSERT_TRUE (test::runUntil ([&]
                                  { return ! fixture.host.handled.empty(); },
                                  5000));
-    test::runUntil ([]
-                    { return false; },
-                    100);
     EXPECT_EQ (fixture.stand.jobCount(), 1u);
 }
 
