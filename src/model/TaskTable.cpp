@@ -144,6 +144,13 @@ void TaskTable::startDownload (const juce::String& code, bool selfUpdate)
     requestDownload (code);
 }
 
+void TaskTable::put (const Task& task)
+{
+    downloads.erase (task.productCode);
+    tasks[task.productCode] = task;
+    changed (TaskChange::states);
+}
+
 void TaskTable::queueUninstall (const juce::String& code)
 {
     downloads.erase (code);

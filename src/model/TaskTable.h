@@ -58,6 +58,10 @@ public:
         finishes into it. */
     void startDownload (const juce::String& code, bool selfUpdate);
 
+    /** Puts the task as it stands under its product code, replacing whatever the code had
+        (a task restored as it was, or one a test starts from). */
+    void put (const Task& task);
+
     /** A waiting uninstall task for the code. */
     void queueUninstall (const juce::String& code);
 
