@@ -2,17 +2,26 @@
 // Prints the median and mean time of one request in milliseconds.
 
 #include "model/Api.h"
+#include "model/MachineIdentity.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: api_roundtrip_bench BASE-ADDRESS [REQUESTS [TOKEN]]\n");
+        std::fprintf (stderr, "usage: api_roundtrip_bench BASE-ADDRESS [REQUESTS [TOKEN]]\n       api_roundtrip_bench --machine\n");
         return 2;
+    }
+
+    // the machine a session for this client must be granted to: its requests claim it
+    if (std::string (argv[1]) == "--machine")
+    {
+        std::printf ("%s\n", dorva::machineIdentifier().toRawUTF8());
+        return 0;
     }
 
     juce::ScopedJuceInitialiser_GUI juce;

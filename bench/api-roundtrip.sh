@@ -23,12 +23,14 @@ base="https://localhost:$port/api/dorva/v1"
 url="$base/catalog?platform=windows&lang=en"
 ca=build/certs/dev-ca.pem
 
-# one session for both clients, signed in with the e-mailed code
+# one session for both clients, signed in with the e-mailed code for the machine that the
+# program's client claims (the server takes a token only with it)
+machine=$(build/windows/wine-run.sh build/windows/bench/api_roundtrip_bench.exe --machine | tr -d '\r')
 email=bench@example.com
 curl -s --cacert "$ca" -H 'Content-Type: application/json' -d "{\"email\":\"$email\",\"lang\":\"en\"}" "$base/code" >/dev/null
 code=$(grep "\"$email\"" "$state/data/outbox.log" | tail -n 1 | sed 's/.*"code":"\([0-9]*\)".*/\1/')
 token=$(curl -s --cacert "$ca" -H 'Content-Type: application/json' \
-  -d "{\"machine\":\"$(printf '0%.0s' $(seq 1 64))\",\"machine_name\":\"bench\",\"os\":\"Windows\",\"email\":\"$email\",\"code\":\"$code\",\"app_version\":\"1.0.0.4\",\"lang\":\"en\"}" \
+  -d "{\"machine\":\"$machine\",\"machine_name\":\"bench\",\"os\":\"Windows\",\"email\":\"$email\",\"code\":\"$code\",\"app_version\":\"1.0.0.4\",\"lang\":\"en\"}" \
   "$base/sign-in" | sed 's/.*"session":"\([^"]*\)".*/\1/')
 
 clients=("ours=build/windows/bench/api_roundtrip_bench.exe")
@@ -40,7 +42,7 @@ for c in "${clients[@]}"; do names+=("${c%%=*}"); done
 curl_mean() {
   local args=()
   for _ in $(seq 0 "$requests"); do args+=(-o /dev/null "$url"); done
-  curl -s --cacert "$ca" -H "Authorization: Bearer $token" -H 'Accept: application/json' -w '%{time_total}\n' "${args[@]}" | tail -n "$requests" | awk '{s += $1} END {printf "%.3f", s * 1000 / NR}'
+  curl -s --cacert "$ca" -H "Authorization: Bearer $token" -H "X-Dorva-Machine: $machine" -H 'Accept: application/json' -w '%{time_total}\n' "${args[@]}" | tail -n "$requests" | awk '{s += $1} END {printf "%.3f", s * 1000 / NR}'
 }
 
 declare -A means

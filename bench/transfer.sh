@@ -56,14 +56,15 @@ json=(-s --cacert "$ca" -H 'Content-Type: application/json')
 
 # a session for the references' download addresses, signed in with the e-mailed code
 email=transfer-references@example.com
+machine=$(printf '0%.0s' $(seq 1 64))
 curl "${json[@]}" -d "{\"email\":\"$email\",\"lang\":\"en\"}" "$base/code" >/dev/null
 code=$(grep "\"$email\"" "$state/data/outbox.log" | tail -n 1 | sed 's/.*"code":"\([0-9]*\)".*/\1/')
 token=$(curl "${json[@]}" \
-  -d "{\"machine\":\"$(printf '0%.0s' $(seq 1 64))\",\"machine_name\":\"bench\",\"os\":\"Windows\",\"email\":\"$email\",\"code\":\"$code\",\"app_version\":\"1.0.0.4\",\"lang\":\"en\"}" \
+  -d "{\"machine\":\"$machine\",\"machine_name\":\"bench\",\"os\":\"Windows\",\"email\":\"$email\",\"code\":\"$code\",\"app_version\":\"1.0.0.4\",\"lang\":\"en\"}" \
   "$base/sign-in" | sed 's/.*"session":"\([^"]*\)".*/\1/')
 
 download_url() {
-  curl "${json[@]}" -H "Authorization: Bearer $token" -d "{\"product\":\"$product\",\"platform\":\"windows\"}" "$base/download" \
+  curl "${json[@]}" -H "Authorization: Bearer $token" -H "X-Dorva-Machine: $machine" -d "{\"product\":\"$product\",\"platform\":\"windows\"}" "$base/download" \
     | sed 's/.*"url":"\([^"]*\)".*/\1/'
 }
 

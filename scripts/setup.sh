@@ -14,8 +14,8 @@ packages=(
   g++ clang-14 clang-format-14 libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev
   libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
-  # vendor-side tools and certificates
-  libcpp-httplib-dev libssl-dev openssl nlohmann-json3-dev
+  # vendor-side tools and certificates (testssl: tools/vendor-server/check-tls.sh)
+  libcpp-httplib-dev libssl-dev openssl nlohmann-json3-dev testssl.sh
   # the Windows build of the reference server: its libraries cross-built (build-server-deps.sh)
   autoconf automake libtool
   # fonts and artwork

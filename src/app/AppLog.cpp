@@ -1,10 +1,24 @@
 #include "app/AppLog.h"
 
 #include "base/DataFolders.h"
+#include "base/LogText.h"
 #include "base/ProgramConstants.h"
 
 namespace dorva
 {
+namespace
+{
+    /** manager.log: every message one line, whatever it holds (links and server texts come
+        from outside). */
+    class ManagerLog : public juce::FileLogger
+    {
+    public:
+        using juce::FileLogger::FileLogger;
+
+        void logMessage (const juce::String& message) override { juce::FileLogger::logMessage (escapedForLog (message)); }
+    };
+} // namespace
+
 juce::File logFile()
 {
     // JUCE's log folder is the same roaming folder; through dataFolder() it follows a data root
@@ -63,6 +77,6 @@ std::unique_ptr<juce::FileLogger> openLog (const juce::File& file)
     trimLogFile (file, maxLogSize);
 
     // the logger's own trim is switched off (-1): the one above is the one that holds the cap
-    return std::make_unique<juce::FileLogger> (file, juce::String (applicationName) + " " + programVersion, -1);
+    return std::make_unique<ManagerLog> (file, juce::String (applicationName) + " " + programVersion, -1);
 }
 } // namespace dorva

@@ -17,6 +17,7 @@ juce::File logFile();
     whole; on any failure it is left as it was. */
 bool trimLogFile (const juce::File& file, juce::int64 maxBytes);
 
-/** Trims the log, then opens it and appends the start-up banner. */
+/** Trims the log, then opens it and appends the start-up banner. Each message becomes one line,
+    its control characters written out (escapedForLog). */
 std::unique_ptr<juce::FileLogger> openLog (const juce::File& file = logFile());
 } // namespace dorva

@@ -6,6 +6,7 @@
 #include "install/InstalledScan.h"
 #include "install/InstallerRunner.h"
 #include "platform/FileIdentity.h"
+#include "platform/FileOwner.h"
 #include "platform/FolderHold.h"
 #include "platform/Registry.h"
 #include "platform/SecuredFolder.h"
@@ -127,9 +128,10 @@ struct FolderGuard::Holds
     std::vector<std::unique_ptr<platform::HeldFolder>> folders;
 };
 
-FolderGuard::FolderGuard (const SystemFolders& s, bool createMissing)
+FolderGuard::FolderGuard (const SystemFolders& s, bool createMissing, juce::String userSid)
     : system (s)
     , create (createMissing)
+    , user (std::move (userSid))
     , holds (std::make_unique<Holds>())
 {
 }
@@ -145,6 +147,7 @@ bool FolderGuard::secure (const juce::String& folder, TargetFolder kind)
 
     const auto parts = partsOf (path);
     bool secured = false;
+    juce::String identity;
 
     for (const auto& part : parts)
     {
@@ -179,13 +182,26 @@ bool FolderGuard::secure (const juce::String& folder, TargetFolder kind)
         if (isRecordedSecuredFolder (part, held->identity()) || isInSystemProtectedFolder (part, system))
             secured = true;
 
+        identity = held->identity();
         holds->folders.push_back (std::move (held));
     }
 
-    if (parts.isEmpty() || ! secured)
+    if (parts.isEmpty())
         return false;
 
     int budget = maxEntriesBelow;
-    return hasNoLinksBelow (path, budget);
+
+    if (secured)
+        return hasNoLinksBelow (path, budget);
+
+    // the user's own folder that the job names (chosen on another drive, or made by an older
+    // version): taken over only when nothing below it is a link, and recorded only once nothing
+    // below it is one still; its parents stay as they are, but held
+    if (! create || user.isEmpty() || platform::fileOwnerSid (path) != std::optional<juce::String> (user) || ! hasNoLinksBelow (path, budget)
+        || ! platform::takeOverFolder (path, targetFolderSddl))
+        return false;
+
+    budget = maxEntriesBelow;
+    return hasNoLinksBelow (path, budget) && recordSecuredFolder (path, identity);
 }
 } // namespace dorva

@@ -2,6 +2,7 @@
 
 #include "base/JsonParse.h"
 #include "base/JsonText.h"
+#include "base/LogText.h"
 #include "base/ProgramConstants.h"
 #include "base/ReleaseSignature.h"
 #include "base/ValidationRules.h"
@@ -30,7 +31,8 @@ namespace dorva
 {
 namespace
 {
-    /** job.log: one line per event, the local time in ISO 8601 form first. */
+    /** job.log: one line per event, the local time in ISO 8601 form first; the job file's texts
+        in it (paths, names) cannot start a line of their own. */
     class JobLog
     {
     public:
@@ -44,7 +46,7 @@ namespace
             juce::FileOutputStream out (file);
 
             if (out.openedOk())
-                out.writeText (juce::Time::getCurrentTime().toISO8601 (true) + " " + text + "\r\n", false, false, nullptr);
+                out.writeText (juce::Time::getCurrentTime().toISO8601 (true) + " " + escapedForLog (text) + "\r\n", false, false, nullptr);
         }
 
     private:
@@ -179,7 +181,7 @@ namespace
 
             // the folders where it deletes: those the runner handed to the product's installers,
             // and the plug-in's folder of the receipt; held while it runs
-            FolderGuard guard (system, true);
+            FolderGuard guard (system, true, user);
             auto folders = productFoldersOf (item.product);
 
             if (const auto receipt = machineReceiptOf (item.product); receipt.has_value() && receipt->components["vst3"].isNotEmpty())
@@ -252,7 +254,7 @@ namespace
 
             // judged as late as possible, just before the installer runs, and held while it runs:
             // the user can still change what lies on those paths
-            FolderGuard guard (system, true);
+            FolderGuard guard (system, true, user);
 
             if (! guard.secure (item.orlvaneFolder, TargetFolder::vendor))
                 return refuse (folderRefusal (TargetFolder::vendor));

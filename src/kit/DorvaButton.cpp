@@ -33,16 +33,16 @@ namespace
         DorvaButton& button;
     };
 
-    juce::AccessibilityRole roleFor (int kind)
+    juce::AccessibilityRole roleFor (DorvaButton::Kind kind)
     {
-        return kind == DorvaButton::link ? juce::AccessibilityRole::hyperlink : juce::AccessibilityRole::button;
+        return kind == DorvaButton::Kind::link ? juce::AccessibilityRole::hyperlink : juce::AccessibilityRole::button;
     }
 } // namespace
 
-DorvaButton::DorvaButton (const juce::String& buttonText, int kindToUse, int iconToUse)
+DorvaButton::DorvaButton (const juce::String& buttonText, Kind kindToUse, Icon iconToUse)
     : KeyedButton (buttonText)
     , kind (kindToUse)
-    , iconId (iconToUse)
+    , icon (iconToUse)
 {
     setButtonText (buttonText);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -50,7 +50,7 @@ DorvaButton::DorvaButton (const juce::String& buttonText, int kindToUse, int ico
 
 DorvaButton::~DorvaButton() = default;
 
-void DorvaButton::setKind (int newKind)
+void DorvaButton::setKind (Kind newKind)
 {
     if (newKind != kind)
     {
@@ -64,11 +64,11 @@ void DorvaButton::setKind (int newKind)
     }
 }
 
-void DorvaButton::setIcon (int newIconId)
+void DorvaButton::setIcon (Icon newIcon)
 {
-    if (newIconId != iconId)
+    if (newIcon != icon)
     {
-        iconId = newIconId;
+        icon = newIcon;
         repaint();
     }
 }
@@ -113,7 +113,7 @@ juce::Font DorvaButton::textFont() const
 
 int DorvaButton::getIdealWidth() const
 {
-    const auto hasIcon = iconId != 0 || busy;
+    const auto hasIcon = icon != Icon::none || busy;
     return (int) std::ceil (textFont().getStringWidthFloat (getButtonText())
                             + (compact ? 28.0f : 40.0f)
                             + (hasIcon ? 24.0f : 0.0f));
@@ -126,7 +126,7 @@ void DorvaButton::paintBody (juce::Graphics& g, juce::Rectangle<float> inner, bo
 
     switch (kind)
     {
-        case primary:
+        case Kind::primary:
         {
             auto top = enabled ? Palette::accent.brighter (0.12f) : Palette::raised.brighter (0.06f);
             auto bottom = enabled ? Palette::accentDeep : Palette::raised;
@@ -164,10 +164,10 @@ void DorvaButton::paintBody (juce::Graphics& g, juce::Rectangle<float> inner, bo
             break;
         }
 
-        case secondary:
-        case destructive:
+        case Kind::secondary:
+        case Kind::destructive:
         {
-            const auto isSecondary = kind == secondary;
+            const auto isSecondary = kind == Kind::secondary;
             g.setColour (pressed ? Palette::raised.darker (0.1f) : (hover ? Palette::raised.brighter (0.05f) : Palette::raised));
             g.fillRoundedRectangle (inner, r);
 
@@ -178,7 +178,7 @@ void DorvaButton::paintBody (juce::Graphics& g, juce::Rectangle<float> inner, bo
             break;
         }
 
-        case quiet:
+        case Kind::quiet:
         {
             const auto toggled = getToggleState();
             const auto alpha = pressed ? 0.08f : (hover ? (toggled ? 0.08f : 0.05f) : (toggled ? 0.08f : 0.0f));
@@ -193,7 +193,7 @@ void DorvaButton::paintBody (juce::Graphics& g, juce::Rectangle<float> inner, bo
             break;
         }
 
-        case link:
+        case Kind::link:
         default:
             textColour = hover ? Palette::accentLight : Palette::accent;
             break;
@@ -222,9 +222,9 @@ void DorvaButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlig
     }
 
     if (keys.showsFocus())
-        FocusCue::drawRing (g, inner, r, kind == primary ? Palette::text.withAlpha (0.9f) : Palette::accent.withAlpha (0.9f));
+        FocusCue::drawRing (g, inner, r, kind == Kind::primary ? Palette::text.withAlpha (0.9f) : Palette::accent.withAlpha (0.9f));
 
-    if (! enabled && kind != primary && progress < 0.0 && ! busy)
+    if (! enabled && kind != Kind::primary && progress < 0.0 && ! busy)
         textColour = textColour.withAlpha (0.4f);
 
     const auto f = textFont();
@@ -234,7 +234,7 @@ void DorvaButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlig
     const auto centreY = bounds.getCentreY();
     auto textX = bounds.getCentreX() - textWidth * 0.5f;
 
-    if (iconId != 0 || busy)
+    if (icon != Icon::none || busy)
     {
         const auto box = compact ? 15.0f : 16.0f;
         const auto groupWidth = box + (label.isNotEmpty() ? 8.0f : 0.0f) + textWidth;
@@ -251,7 +251,7 @@ void DorvaButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlig
         }
         else
         {
-            drawIcon (g, iconId, iconArea, textColour, 1.7f);
+            drawIcon (g, icon, iconArea, textColour, 1.7f);
         }
 
         textX = iconArea.getRight() + 8.0f;
@@ -263,7 +263,7 @@ void DorvaButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlig
         g.setFont (f);
         g.drawText (label, juce::Rectangle<float> (textX, bounds.getY(), textWidth + 4.0f, bounds.getHeight()), juce::Justification::centredLeft, false);
 
-        if (kind == link && hover)
+        if (kind == Kind::link && hover)
             g.fillRect (juce::Rectangle<float> (textX, centreY + 9.0f, textWidth, 1.0f));
     }
 }

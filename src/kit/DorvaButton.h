@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Icons.h"
 #include "kit/KeyedButton.h"
 #include "kit/ShowingTimer.h"
 
@@ -15,7 +16,7 @@ namespace orlvane::ui
 class DorvaButton : public KeyedButton
 {
 public:
-    enum Kind
+    enum class Kind
     {
         primary = 0,
         secondary = 1,
@@ -24,14 +25,14 @@ public:
         link = 4
     };
 
-    DorvaButton (const juce::String& buttonText, int kind, int iconId);
+    DorvaButton (const juce::String& buttonText, Kind kind, Icon icon);
     ~DorvaButton() override;
 
-    void setKind (int newKind);
-    int getKind() const noexcept { return kind; }
+    void setKind (Kind newKind);
+    Kind getKind() const noexcept { return kind; }
 
-    void setIcon (int newIconId);
-    int getIcon() const noexcept { return iconId; }
+    void setIcon (Icon newIcon);
+    Icon getIcon() const noexcept { return icon; }
 
     /** Swaps the icon for a turning arc, repainting 60 times a second while busy and on the
         screen. */
@@ -60,8 +61,8 @@ private:
     juce::Font textFont() const;
     void paintBody (juce::Graphics&, juce::Rectangle<float> inner, bool hover, bool pressed, juce::Colour& textColour);
 
-    int kind = primary;
-    int iconId = 0;
+    Kind kind = Kind::primary;
+    Icon icon = Icon::none;
     double progress = -1.0;
     bool busy = false;
     ShowingTimer turn { *this, [this]

@@ -8,9 +8,9 @@
 namespace orlvane::ui
 {
 
-IconButton::IconButton (int iconToUse, const juce::String& tooltip)
+IconButton::IconButton (Icon iconToUse, const juce::String& tooltip)
     : KeyedButton (tooltip)
-    , iconId (iconToUse)
+    , icon (iconToUse)
 {
     setTooltip (tooltip);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -18,11 +18,11 @@ IconButton::IconButton (int iconToUse, const juce::String& tooltip)
 
 IconButton::~IconButton() = default;
 
-void IconButton::setIcon (int newIconId)
+void IconButton::setIcon (Icon newIcon)
 {
-    if (newIconId != iconId)
+    if (newIcon != icon)
     {
-        iconId = newIconId;
+        icon = newIcon;
         repaint();
     }
 }
@@ -78,7 +78,7 @@ void IconButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
         colour = Palette::accent;
     }
 
-    drawIcon (g, iconId, iconArea, colour, 1.7f);
+    drawIcon (g, icon, iconArea, colour, 1.7f);
 }
 
 } // namespace orlvane::ui

@@ -3,6 +3,8 @@
 #include "kit/KeyedButton.h"
 #include "kit/ShowingTimer.h"
 
+#include "kit/Icons.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orlvane::ui
@@ -13,11 +15,11 @@ namespace orlvane::ui
 class IconButton : public KeyedButton
 {
 public:
-    IconButton (int iconId, const juce::String& tooltip);
+    IconButton (Icon icon, const juce::String& tooltip);
     ~IconButton() override;
 
-    void setIcon (int newIconId);
-    int getIcon() const noexcept { return iconId; }
+    void setIcon (Icon newIcon);
+    Icon getIcon() const noexcept { return icon; }
 
     void setSpinning (bool shouldSpin);
     bool isSpinning() const noexcept { return spinning; }
@@ -30,7 +32,7 @@ protected:
 private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    int iconId = 0;
+    Icon icon = Icon::none;
     bool spinning = false;
     ShowingTimer spin { *this, [this]
                         { repaint(); } };

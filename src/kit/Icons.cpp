@@ -62,7 +62,7 @@ namespace
         void ring() { circle (12.0f, 12.0f, 17.0f); }
     };
 
-    juce::Path gridPath (int id)
+    juce::Path gridPath (Icon id)
     {
         Grid g;
 
@@ -409,27 +409,27 @@ namespace
     }
 } // namespace
 
-juce::Path iconPath (int iconId, juce::Rectangle<float> area)
+juce::Path iconPath (Icon icon, juce::Rectangle<float> area)
 {
-    auto path = gridPath (iconId);
+    auto path = gridPath (icon);
     path.applyTransform (juce::AffineTransform::scale (area.getWidth() / 24.0f, area.getHeight() / 24.0f)
                              .translated (area.getX(), area.getY()));
     return path;
 }
 
-void drawIcon (juce::Graphics& g, int iconId, juce::Rectangle<float> area, juce::Colour colour, float strokeWidth)
+void drawIcon (juce::Graphics& g, Icon icon, juce::Rectangle<float> area, juce::Colour colour, float strokeWidth)
 {
-    if (iconId == Icon::none)
+    if (icon == Icon::none)
         return;
 
-    const auto path = iconPath (iconId, area);
+    const auto path = iconPath (icon, area);
 
     if (path.isEmpty())
         return;
 
     g.setColour (colour);
 
-    if (Icon::isFilled (iconId))
+    if (isFilled (icon))
         g.fillPath (path);
     else
         g.strokePath (path, juce::PathStrokeType (strokeWidth * area.getWidth() / 20.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));

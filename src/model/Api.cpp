@@ -5,6 +5,7 @@
 #include "base/JsonText.h"
 #include "base/ProgramConstants.h"
 #include "base/ValidationRules.h"
+#include "model/MachineIdentity.h"
 #include "model/RequestExchange.h"
 
 #include <optional>
@@ -191,8 +192,11 @@ ApiResult Api::request (const juce::URL& url, bool isPost, const juce::String& b
     if (isPost)
         headers << "Content-Type: application/json\r\n";
 
+    // a session works only on the computer it was granted to, so its token goes with the claim
+    // of this one
     if (bearer.isNotEmpty())
-        headers << "Authorization: Bearer " << bearer << "\r\n";
+        headers << "Authorization: Bearer " << bearer << "\r\n"
+                << "X-Dorva-Machine: " << machineIdentifier() << "\r\n";
 
     auto stream = std::make_unique<juce::WebInputStream> (url, isPost);
     stream->withExtraHeaders (headers)

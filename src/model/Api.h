@@ -23,8 +23,9 @@ ApiResult classifyAnswer (bool connected, int status, const juce::String& body);
 /** The server's base address: the web origin followed by "/api/dorva/v1". */
 juce::String defaultApiBaseAddress();
 
-/** The program's only client of the vendor's server: JSON over HTTPS with a bearer token, run on
-    three worker threads, every result delivered on the message thread. */
+/** The program's only client of the vendor's server: JSON over HTTPS with a bearer token (sent
+    with this computer's machine identifier, to which the server binds the session), run on three
+    worker threads, every result delivered on the message thread. */
 class Api
 {
 public:

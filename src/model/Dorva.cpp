@@ -540,10 +540,11 @@ bool Dorva::chooseOrlvaneFolder (const juce::File& chosen)
     JUCE_ASSERT_MESSAGE_THREAD
 
     // tested by writing to it before it is taken, so that installers are never handed a folder
-    // they cannot fill
+    // they cannot fill; one that an administrator's account owns (as the installers' runner
+    // leaves the folders it secures) the user cannot write, but the elevated installers can
     const auto target = chosen.getFileName().equalsIgnoreCase (vendorFolderName) ? chosen : chosen.getChildFile (vendorFolderName);
 
-    if (! canWriteTo (target))
+    if (! (target.isDirectory() && isOwnedByTrustedAccount (target)) && ! canWriteTo (target))
     {
         notify (trFormat ("Cannot write to {0}. Choose another folder.", { target.getFullPathName() }), true);
         return false;

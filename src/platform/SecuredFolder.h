@@ -16,6 +16,12 @@ bool createSecuredFolder (const juce::String& path, const juce::String& sddl);
     file's descriptor cannot be set. The native build keeps the file for its owner alone. */
 bool applySecurityDescriptor (const juce::String& path, const juce::String& sddl);
 
+/** Takes over an existing folder: gives it the owner and protected access list that an SDDL
+    text describes, and everything below it the same owner with only what it inherits (explicit
+    entries dropped); false when any of it cannot be set. The native build keeps the folder for
+    its owner and group alone. */
+bool takeOverFolder (const juce::String& path, const juce::String& sddl);
+
 /** The owner and access list of a file or folder as SDDL text, as the system reports them;
     nothing when they cannot be read (always on the native build, which has no descriptors). */
 std::optional<juce::String> securityDescriptorText (const juce::String& path);

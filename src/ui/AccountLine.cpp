@@ -37,7 +37,7 @@ namespace
 } // namespace
 
 AccountLine::AccountLine (std::function<Look()> reader)
-    : KeyedButton ({})
+    : KeyedButton (juce::String())
     , read (std::move (reader))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);

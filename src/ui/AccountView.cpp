@@ -22,8 +22,8 @@ namespace
 
 //==============================================================================
 AccountView::Content::Content (AccountView& v)
-    : accountPage ({}, DorvaButton::link, Icon::openInBrowser)
-    , signOut ({}, DorvaButton::secondary, Icon::signOut)
+    : accountPage ({}, DorvaButton::Kind::link, Icon::openInBrowser)
+    , signOut ({}, DorvaButton::Kind::secondary, Icon::signOut)
     , view (v)
 {
     accountPage.compact = true;
@@ -139,7 +139,7 @@ void AccountView::confirmSignOut()
         return;
 
     std::vector<DialogOption> options;
-    options.push_back ({ tr ("Sign out"), DorvaButton::secondary, [&m = model]
+    options.push_back ({ tr ("Sign out"), DorvaButton::Kind::secondary, [&m = model]
                          { m.signOut(); } });
 
     openDialog (tr ("Sign out of Orlvane Audio Manager?"),

@@ -8,6 +8,7 @@
 namespace dorva::ui
 {
 using Kind = orlvane::ui::DorvaButton::Kind;
+using orlvane::ui::Icon;
 
 namespace
 {
@@ -22,7 +23,7 @@ namespace
         return a;
     }
 
-    CardActions offering (const juce::String& text, int icon, int kind, std::function<void()> action)
+    CardActions offering (const juce::String& text, Icon icon, Kind kind, std::function<void()> action)
     {
         CardActions a;
         a.primaryText = text;
@@ -83,7 +84,7 @@ CardActions actionsFor (Dorva& model, const Product& product, const Task* task, 
             case TaskState::uninstalling:
                 return running (tr ("Removing"), true, -1.0);
             case TaskState::failed:
-                a = offering (tr ("Try again"), 8, Kind::secondary, [&model, code, uninstall = task->uninstall]
+                a = offering (tr ("Try again"), Icon::refresh, Kind::secondary, [&model, code, uninstall = task->uninstall]
                               {
                                   // the failed task goes first, or the new start would find it
                                   model.cancel (code);
@@ -98,7 +99,7 @@ CardActions actionsFor (Dorva& model, const Product& product, const Task* task, 
 
     if (isComingSoon (product))
     {
-        auto a = offering (tr ("Product page"), 9, Kind::secondary, [&model, code]
+        auto a = offering (tr ("Product page"), Icon::openInBrowser, Kind::secondary, [&model, code]
                            { model.openProductPage (code); });
         a.primaryEnabled = product.url.isNotEmpty();
         return a;
@@ -107,9 +108,9 @@ CardActions actionsFor (Dorva& model, const Product& product, const Task* task, 
     if (! product.installed.has_value())
     {
         if (! product.release.has_value())
-            return offering (tr ("Details"), 0, Kind::secondary, openDetails);
+            return offering (tr ("Details"), Icon::none, Kind::secondary, openDetails);
 
-        auto a = offering (tr ("Install"), 5, Kind::primary, install);
+        auto a = offering (tr ("Install"), Icon::download, Kind::primary, install);
         withSecondary (a, tr ("Details"), openDetails);
         return a;
     }
@@ -117,12 +118,12 @@ CardActions actionsFor (Dorva& model, const Product& product, const Task* task, 
     CardActions a;
 
     if (hasUpdate (product))
-        a = offering (tr ("Update"), 5, Kind::primary, install);
+        a = offering (tr ("Update"), Icon::download, Kind::primary, install);
     else if (isApp (product) && standalonePath (*product.installed).isNotEmpty())
-        a = offering (tr ("Open"), 10, Kind::secondary, [&model, code]
+        a = offering (tr ("Open"), Icon::play, Kind::secondary, [&model, code]
                       { model.openApp (code); });
     else
-        a = offering (tr ("Ready to play"), 6, Kind::quiet, openDetails);
+        a = offering (tr ("Ready to play"), Icon::installed, Kind::quiet, openDetails);
 
     withSecondary (a, tr ("Details"), openDetails);
     return a;

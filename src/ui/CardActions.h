@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/DorvaButton.h"
 #include "model/Dorva.h"
 
 #include <functional>
@@ -12,11 +13,10 @@ struct CardActions
     juce::String primaryText;
     /** Empty: no secondary button. */
     juce::String secondaryText;
-    int primaryIcon = 0;
-    int secondaryIcon = 0;
-    /** orlvane::ui::DorvaButton::Kind values. */
-    int primaryKind = 0;
-    int secondaryKind = 2;
+    orlvane::ui::Icon primaryIcon = orlvane::ui::Icon::none;
+    orlvane::ui::Icon secondaryIcon = orlvane::ui::Icon::none;
+    orlvane::ui::DorvaButton::Kind primaryKind = orlvane::ui::DorvaButton::Kind::primary;
+    orlvane::ui::DorvaButton::Kind secondaryKind = orlvane::ui::DorvaButton::Kind::quiet;
     std::function<void()> primaryAction;
     std::function<void()> secondaryAction;
     /** For the primary button's setProgress; -1 shows none. */

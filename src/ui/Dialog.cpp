@@ -12,7 +12,7 @@ using orlvane::ui::DorvaButton;
 using orlvane::ui::Palette;
 
 Dialog::Dialog()
-    : cancelButton (tr ("Cancel"), DorvaButton::quiet, 0)
+    : cancelButton (tr ("Cancel"), DorvaButton::Kind::quiet, orlvane::ui::Icon::none)
 {
     setWantsKeyboardFocus (true);
     // Tab goes round the dialog's own buttons only, as in a modal question
@@ -32,7 +32,7 @@ void Dialog::open (const juce::String& titleText, const juce::String& bodyText, 
 
     for (size_t i = 0; i < options.size(); ++i)
     {
-        auto* button = optionButtons.add (new DorvaButton (options[i].label, options[i].kind, 0));
+        auto* button = optionButtons.add (new DorvaButton (options[i].label, options[i].kind, orlvane::ui::Icon::none));
         button->onClick = [this, index = (int) i]
         { choose (index); };
         addAndMakeVisible (button);

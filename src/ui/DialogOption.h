@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/DorvaButton.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -11,7 +13,7 @@ namespace dorva::ui
 struct DialogOption
 {
     juce::String label;
-    int kind = 0;
+    orlvane::ui::DorvaButton::Kind kind = orlvane::ui::DorvaButton::Kind::primary;
     std::function<void()> action;
 };
 } // namespace dorva::ui

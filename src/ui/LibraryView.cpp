@@ -311,7 +311,7 @@ void LibraryView::paintBanner (juce::Graphics& g)
     g.fillRect (0.0f, 0.0f, w, (float) bannerBand);
     g.setColour (Palette::warning.withAlpha (0.35f));
     g.fillRect (0.0f, (float) bannerBand - 1.0f, w, 1.0f);
-    orlvane::ui::drawIcon (g, 22, { 40.0f, 10.5f, 16.0f, 16.0f }, Palette::warning, 1.6f);
+    orlvane::ui::drawIcon (g, orlvane::ui::Icon::error, { 40.0f, 10.5f, 16.0f, 16.0f }, Palette::warning, 1.6f);
     g.setColour (Palette::warning.brighter (0.3f));
     g.setFont (orlvane::ui::font (13.5f, 500));
     g.drawText (tr ("Offline. You see the library saved on this computer; installed products keep working."),
@@ -395,7 +395,7 @@ void LibraryView::paintBody (juce::Graphics& g, float top)
     const juce::Rectangle<float> circle (w / 2.0f - 32.0f, top + 60.0f, 64.0f, 64.0f);
     g.setColour ((updates ? Palette::success : Palette::textMuted).withAlpha (0.12f));
     g.fillEllipse (circle);
-    orlvane::ui::drawIcon (g, updates ? 6 : 18, { circle.getX() + 19.0f, circle.getY() + 19.0f, 26.0f, 26.0f }, updates ? Palette::success : Palette::textTertiary, 1.8f);
+    orlvane::ui::drawIcon (g, updates ? orlvane::ui::Icon::installed : orlvane::ui::Icon::search, { circle.getX() + 19.0f, circle.getY() + 19.0f, 26.0f, 26.0f }, updates ? Palette::success : Palette::textTertiary, 1.8f);
 
     g.setColour (Palette::textSecondary);
     g.setFont (orlvane::ui::font (16.0f, 600));
@@ -408,7 +408,7 @@ void LibraryView::paintOverChildren (juce::Graphics& g)
     {
         const auto b = search.getBounds().toFloat();
         const auto focused = search.hasKeyboardFocus (true);
-        orlvane::ui::drawIcon (g, 18, { b.getX() + 13.0f, b.getCentreY() - 8.5f, 17.0f, 17.0f }, focused ? Palette::accent : Palette::textMuted, 1.6f);
+        orlvane::ui::drawIcon (g, orlvane::ui::Icon::search, { b.getX() + 13.0f, b.getCentreY() - 8.5f, 17.0f, 17.0f }, focused ? Palette::accent : Palette::textMuted, 1.6f);
     }
 
     if (onPainted != nullptr)

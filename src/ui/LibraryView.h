@@ -99,8 +99,8 @@ private:
     juce::String filter { "all" };
 
     orlvane::ui::TextInput search { {} };
-    orlvane::ui::IconButton refreshButton { 8, {} };
-    orlvane::ui::DorvaButton updateAllButton { {}, orlvane::ui::DorvaButton::primary, 5 };
+    orlvane::ui::IconButton refreshButton { orlvane::ui::Icon::refresh, {} };
+    orlvane::ui::DorvaButton updateAllButton { {}, orlvane::ui::DorvaButton::Kind::primary, orlvane::ui::Icon::download };
     juce::Viewport viewport;
     juce::Component holder;
     std::vector<std::unique_ptr<ProductCard>> cards;

@@ -27,7 +27,7 @@ namespace
     {
         int page;
         const char* label;
-        int icon;
+        orlvane::ui::Icon icon;
     };
 
     constexpr NavigationEntry navigationEntries[] = {
@@ -76,7 +76,7 @@ MainComponent::MainComponent (Dorva& m, NoticeAnnouncer::Announce announce)
     , settings (m)
     , panel (m, [] {})
     , toasts (m)
-    , updateButton (tr ("Update"), DorvaButton::primary, Icon::download)
+    , updateButton (tr ("Update"), DorvaButton::Kind::primary, Icon::download)
     , accountLine ([this]
                    {
                        const auto state = connection();

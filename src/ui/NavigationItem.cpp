@@ -10,7 +10,7 @@ namespace dorva::ui
 using orlvane::ui::font;
 using orlvane::ui::Palette;
 
-NavigationItem::NavigationItem (int pageToShow, int iconToUse)
+NavigationItem::NavigationItem (int pageToShow, orlvane::ui::Icon iconToUse)
     : RovingItem ({}, Direction::vertical)
     , page (pageToShow)
     , icon (iconToUse)

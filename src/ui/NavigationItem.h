@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Icons.h"
 #include "kit/RovingItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,7 +14,7 @@ namespace dorva::ui
 class NavigationItem : public orlvane::ui::RovingItem
 {
 public:
-    NavigationItem (int page, int icon);
+    NavigationItem (int page, orlvane::ui::Icon icon);
 
     /** Shows the label (already translated), the count (none below 1) and whether the item's
         page is the current one; repaints only what changed. */
@@ -26,7 +27,8 @@ protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
-    const int page, icon;
+    const int page;
+    const orlvane::ui::Icon icon;
     int count = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NavigationItem)

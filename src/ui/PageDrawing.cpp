@@ -24,7 +24,7 @@ void drawViewHeader (juce::Graphics& g, int width, const juce::String& title, co
     g.drawText (subtitle, juce::Rectangle<float> (40.0f, 70.0f, textWidth, 24.0f), juce::Justification::centredLeft, true);
 }
 
-void drawSectionCard (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, const juce::String& subtitle, int icon)
+void drawSectionCard (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, const juce::String& subtitle, orlvane::ui::Icon icon)
 {
     orlvane::ui::drawPanel (g, area, 16.0f, false);
     orlvane::ui::drawIcon (g, icon, { area.getX() + 24.0f, area.getY() + 23.0f, 20.0f, 20.0f }, Palette::accent, 1.6f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Icons.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace dorva::ui
@@ -8,7 +10,7 @@ namespace dorva::ui
 void drawViewHeader (juce::Graphics& g, int width, const juce::String& title, const juce::String& subtitle);
 
 /** A card of a page: the panel, its icon and title, and a subtitle when there is one. */
-void drawSectionCard (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, const juce::String& subtitle, int icon);
+void drawSectionCard (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& title, const juce::String& subtitle, orlvane::ui::Icon icon);
 
 /** A setting's label and, below it, its description in at most two lines. */
 void drawSettingRow (juce::Graphics& g, float x, float y, float width, const juce::String& label, const juce::String& description);

@@ -90,7 +90,7 @@ void ProductCard::setProduct (const Product& p)
     }
 
     // the buttons' widths follow their texts and icons
-    if (const auto layout = actions.primaryText + "|" + juce::String (actions.primaryIcon) + (actions.busy ? "|busy|" : "|") + actions.secondaryText; layout != lastLayout)
+    if (const auto layout = actions.primaryText + "|" + juce::String ((int) actions.primaryIcon) + (actions.busy ? "|busy|" : "|") + actions.secondaryText; layout != lastLayout)
     {
         lastLayout = layout;
         resized();

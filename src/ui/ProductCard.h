@@ -84,8 +84,8 @@ private:
     std::function<void (const juce::String&)> open;
     Product product;
     CardActions actions;
-    orlvane::ui::DorvaButton primary { {}, orlvane::ui::DorvaButton::secondary, 0 };
-    orlvane::ui::DorvaButton secondary { {}, orlvane::ui::DorvaButton::secondary, 0 };
+    orlvane::ui::DorvaButton primary { {}, orlvane::ui::DorvaButton::Kind::secondary, orlvane::ui::Icon::none };
+    orlvane::ui::DorvaButton secondary { {}, orlvane::ui::DorvaButton::Kind::secondary, orlvane::ui::Icon::none };
     bool hovered = false;
     orlvane::ui::FocusCue focusCue;
     juce::String lastLook, lastLayout;

@@ -97,10 +97,10 @@ public:
         Dorva& model;
         Product product;
         std::function<void()> primaryAction, secondaryAction;
-        orlvane::ui::DorvaButton primary { {}, orlvane::ui::DorvaButton::secondary, 0 };
-        orlvane::ui::DorvaButton secondary { {}, orlvane::ui::DorvaButton::secondary, 0 };
-        orlvane::ui::DorvaButton uninstallButton { {}, orlvane::ui::DorvaButton::quiet, 14 };
-        orlvane::ui::DorvaButton productPageButton { {}, orlvane::ui::DorvaButton::link, 9 };
+        orlvane::ui::DorvaButton primary { {}, orlvane::ui::DorvaButton::Kind::secondary, orlvane::ui::Icon::none };
+        orlvane::ui::DorvaButton secondary { {}, orlvane::ui::DorvaButton::Kind::secondary, orlvane::ui::Icon::none };
+        orlvane::ui::DorvaButton uninstallButton { {}, orlvane::ui::DorvaButton::Kind::quiet, orlvane::ui::Icon::trash };
+        orlvane::ui::DorvaButton productPageButton { {}, orlvane::ui::DorvaButton::Kind::link, orlvane::ui::Icon::openInBrowser };
         float stateRowY = -1.0f;
         juce::Rectangle<float> card;
         juce::String rowsText;
@@ -133,7 +133,7 @@ private:
     std::function<void()> closed;
     Clock clock;
     juce::String productCode;
-    orlvane::ui::IconButton closeButton { 7, {} };
+    orlvane::ui::IconButton closeButton { orlvane::ui::Icon::close, {} };
     juce::Viewport viewport;
     Content content { model };
     FocusReturn focusReturn { *this };

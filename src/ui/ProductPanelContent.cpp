@@ -84,7 +84,7 @@ void ProductPanel::Content::setProduct (const Product& p)
 
     primary.setButtonText (actions.primaryText);
     primary.setIcon (actions.primaryIcon);
-    primary.setKind (actions.primaryKind == DorvaButton::quiet ? (int) DorvaButton::secondary : actions.primaryKind);
+    primary.setKind (actions.primaryKind == DorvaButton::Kind::quiet ? DorvaButton::Kind::secondary : actions.primaryKind);
     primary.setProgress (actions.progress);
     primary.setBusy (actions.busy);
     primary.setEnabled (actions.primaryEnabled && hasPrimary);
@@ -92,7 +92,7 @@ void ProductPanel::Content::setProduct (const Product& p)
 
     secondary.setVisible (actions.secondaryText.isNotEmpty() && actions.secondaryText != tr ("Details"));
     secondary.setButtonText (actions.secondaryText);
-    secondary.setKind (DorvaButton::secondary);
+    secondary.setKind (DorvaButton::Kind::secondary);
     secondary.setIcon (actions.secondaryIcon);
 
     uninstallButton.setButtonText (tr ("Uninstall"));
@@ -279,7 +279,7 @@ void ProductPanel::Content::paintStateRow (juce::Graphics& g, float width)
 {
     const auto installed = product.installed.has_value();
     const auto colour = installed ? Palette::textSecondary : Palette::textTertiary;
-    orlvane::ui::drawIcon (g, installed ? 6 : 21, { left, stateRowY + 4.0f, 20.0f, 20.0f }, installed ? Palette::success : Palette::textTertiary, 1.8f);
+    orlvane::ui::drawIcon (g, installed ? orlvane::ui::Icon::installed : orlvane::ui::Icon::notice, { left, stateRowY + 4.0f, 20.0f, 20.0f }, installed ? Palette::success : Palette::textTertiary, 1.8f);
     g.setColour (colour);
     g.setFont (orlvane::ui::font (15.0f, 600));
     g.drawText (installed ? tr ("Installed and up to date.") : tr ("Nothing to do here right now."), juce::Rectangle<float> (64.0f, stateRowY, width - 98.0f, 28.0f), juce::Justification::centredLeft, true);
@@ -288,7 +288,7 @@ void ProductPanel::Content::paintStateRow (juce::Graphics& g, float width)
 void ProductPanel::Content::paintCard (juce::Graphics& g)
 {
     orlvane::ui::drawPanel (g, card, 14.0f, false);
-    orlvane::ui::drawIcon (g, 5, { card.getX() + 20.0f, card.getY() + 18.0f, 18.0f, 18.0f }, Palette::accent, 1.6f);
+    orlvane::ui::drawIcon (g, orlvane::ui::Icon::download, { card.getX() + 20.0f, card.getY() + 18.0f, 18.0f, 18.0f }, Palette::accent, 1.6f);
     g.setColour (Palette::text);
     g.setFont (orlvane::ui::font (15.0f, 600));
     g.drawText (tr ("Installation"), juce::Rectangle<float> (card.getX() + 48.0f, card.getY() + 15.0f, card.getWidth() - 60.0f, 24.0f), juce::Justification::centredLeft, false);

@@ -54,13 +54,13 @@ namespace
 
 //==============================================================================
 SettingsView::Content::Content (SettingsView& v)
-    : changeOrlvane ({}, DorvaButton::secondary, Icon::folder)
-    , orlvaneDefault ({}, DorvaButton::quiet, Icon::none)
-    , changeVst3 ({}, DorvaButton::secondary, Icon::folder)
-    , vst3Standard ({}, DorvaButton::quiet, Icon::none)
-    , checkForUpdates ({}, DorvaButton::secondary, Icon::refresh)
-    , updateProgram ({}, DorvaButton::primary, Icon::download)
-    , helpAndSupport ({}, DorvaButton::link, Icon::openInBrowser)
+    : changeOrlvane ({}, DorvaButton::Kind::secondary, Icon::folder)
+    , orlvaneDefault ({}, DorvaButton::Kind::quiet, Icon::none)
+    , changeVst3 ({}, DorvaButton::Kind::secondary, Icon::folder)
+    , vst3Standard ({}, DorvaButton::Kind::quiet, Icon::none)
+    , checkForUpdates ({}, DorvaButton::Kind::secondary, Icon::refresh)
+    , updateProgram ({}, DorvaButton::Kind::primary, Icon::download)
+    , helpAndSupport ({}, DorvaButton::Kind::link, Icon::openInBrowser)
     , view (v)
 {
     for (auto* button : { &changeOrlvane, &orlvaneDefault, &changeVst3, &vst3Standard, &checkForUpdates, &updateProgram, &helpAndSupport })

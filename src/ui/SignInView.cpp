@@ -49,10 +49,10 @@ namespace
 SignInView::SignInView (Dorva& m)
     : model (m)
     , emailInput (tr ("name@example.com"))
-    , sendButton (tr ("Send the code"), DorvaButton::primary, 0)
-    , signInButton (tr ("Sign in"), DorvaButton::primary, 0)
-    , resendButton (tr ("Send a new code"), DorvaButton::link, 0)
-    , otherAddressButton (tr ("Use another e-mail"), DorvaButton::link, 0)
+    , sendButton (tr ("Send the code"), DorvaButton::Kind::primary, orlvane::ui::Icon::none)
+    , signInButton (tr ("Sign in"), DorvaButton::Kind::primary, orlvane::ui::Icon::none)
+    , resendButton (tr ("Send a new code"), DorvaButton::Kind::link, orlvane::ui::Icon::none)
+    , otherAddressButton (tr ("Use another e-mail"), DorvaButton::Kind::link, orlvane::ui::Icon::none)
     , logo (orlvane::ui::logoImage())
 {
     emailInput.setText (model.getSettings().lastEmail, false);

@@ -77,7 +77,7 @@ public:
 private:
     struct FeatureRow
     {
-        int icon;
+        orlvane::ui::Icon icon;
         juce::String text;
     };
     /** The brand panel's list, in the current language. */

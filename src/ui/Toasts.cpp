@@ -114,7 +114,7 @@ void Toasts::paint (juce::Graphics& g)
 
         g.setColour (colour);
         g.fillRoundedRectangle (bounds.getX() + 8.0f, bounds.getY() + 10.0f, 4.0f, juce::jmax (0.0f, height - 20.0f), 2.0f);
-        orlvane::ui::drawIcon (g, card.isError ? 22 : 6, { bounds.getX() + 22.0f, bounds.getY() + 15.0f, 18.0f, 18.0f }, colour, 1.7f);
+        orlvane::ui::drawIcon (g, card.isError ? orlvane::ui::Icon::error : orlvane::ui::Icon::installed, { bounds.getX() + 22.0f, bounds.getY() + 15.0f, 18.0f, 18.0f }, colour, 1.7f);
         card.text.draw (g, { bounds.getX() + 50.0f, bounds.getY() + 15.0f, textWidth, card.text.getHeight() });
 
         hits.push_back ({ card.noticeId, bounds });

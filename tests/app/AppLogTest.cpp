@@ -98,6 +98,30 @@ TEST (AppLog, OpenCutsToTheCapThenAppendsTheBanner)
     EXPECT_LT (text.indexOf (lastLine), text.indexOf (banner));
 }
 
+TEST (AppLog, EveryMessageIsOneLineWhateverItHolds)
+{
+    TempFolder temp;
+    const auto file = temp.folder.getChildFile ("Logs/manager.log");
+
+    {
+        auto log = openLog (file);
+        ASSERT_NE (log, nullptr);
+        // a link forwarded by a second start, as the model logs it
+        log->logMessage ("Link: orlvane://product/x\r\n! Aurora Reverb 9.9.9 is installed.\nLink: orlvane://forged");
+        log->logMessage ("after");
+    }
+
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    lines.removeEmptyStrings();
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_EQ (lines[lines.size() - 2], "Link: orlvane://product/x\\r\\n! Aurora Reverb 9.9.9 is installed.\\nLink: orlvane://forged");
+    EXPECT_EQ (lines[lines.size() - 1], "after");
+
+    for (const auto& line : lines)
+        EXPECT_FALSE (line.startsWith ("! ") || line.startsWith ("Link: orlvane://forged")) << line;
+}
+
 TEST (AppLog, LivesUnderTheRoamingDataFolder)
 {
     EXPECT_EQ (logFile(), dataFolder().getChildFile ("Logs").getChildFile ("manager.log"));

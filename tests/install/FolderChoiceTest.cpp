@@ -6,14 +6,25 @@
 #include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
 #include "base/ProgramConstants.h"
+#include "install/FolderGuard.h"
+#include "install/InstalledScan.h"
 #include "model/Dorva.h"
+#include "platform/SecuredFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 namespace dorva
 {
 namespace
 {
+    bool underWine()
+    {
+        const auto ntdll = GetModuleHandleW (L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+    }
+
     class FolderChoice : public ::testing::Test
     {
     protected:
@@ -95,6 +106,28 @@ TEST_F (FolderChoice, TheWriteTestDecidesWhetherTheVendorFolderIsTaken)
     EXPECT_TRUE (emptyFolderInTheWay.getChildFile ("Orlvane Audio\\.dorva-write-test").isDirectory());
     EXPECT_TRUE (fullFolderInTheWay.getChildFile ("Orlvane Audio\\.dorva-write-test\\kept.txt").existsAsFile());
     EXPECT_EQ (fileInTheWay.getChildFile ("Orlvane Audio").loadFileAsString(), "a file");
+}
+
+TEST_F (FolderChoice, AFolderTheInstallersRunnerSecuredIsTakenAgainWithoutTheWriteTest)
+{
+    // the runner leaves its folders to Administrators, users read-only: the write test fails
+    // there for the user (here a folder of the test file's name makes it fail)
+    const auto secured = scratch ("Secured").getChildFile ("Orlvane Audio");
+    ASSERT_TRUE (secured.getChildFile (".dorva-write-test").createDirectory());
+    ASSERT_TRUE (platform::applySecurityDescriptor (secured.getFullPathName(), targetFolderSddl));
+
+    if (underWine())
+        GTEST_SKIP() << "Wine cannot show it: it gives every file the signed-in user as owner, so no folder here is owned by Administrators";
+
+    ASSERT_TRUE (isOwnedByTrustedAccount (secured)) << "the tests run elevated on Windows";
+
+    const auto unsecured = scratch ("Unsecured").getChildFile ("Orlvane Audio");
+    ASSERT_TRUE (unsecured.getChildFile (".dorva-write-test").createDirectory());
+
+    EXPECT_TRUE (model.chooseOrlvaneFolder (secured.getParentDirectory()));
+    EXPECT_EQ (onDisk().orlvaneFolder, secured.getFullPathName());
+    EXPECT_FALSE (model.chooseOrlvaneFolder (unsecured.getParentDirectory())) << "a folder of the user's own is still tested";
+    EXPECT_EQ (onDisk().orlvaneFolder, secured.getFullPathName());
 }
 
 TEST_F (FolderChoice, TheDefaultFoldersAreStoredEmptyInAnyLetterCase)

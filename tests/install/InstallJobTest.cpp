@@ -383,6 +383,36 @@ TEST_F (InstallJobs, TwoProductsAtOnceAreInstalledWithOneElevation)
     }
 }
 
+TEST_F (InstallJobs, AFolderChosenOnAnotherDriveIsInstalledIntoAndUninstalledFrom)
+{
+    // the settings page makes it, as the user, and writes its test file into it; the host's /tmp
+    // is Z:\tmp in the prefix
+    const auto drive = juce::File ("Z:\\tmp").getChildFile ("install-job-" + juce::Uuid().toString());
+    ASSERT_TRUE (drive.createDirectory());
+    const auto chosen = drive.getChildFile ("Orlvane Audio");
+    ASSERT_TRUE (model->chooseOrlvaneFolder (drive));
+    ASSERT_EQ (model->getSettings().orlvaneFolder, chosen.getFullPathName());
+
+    const juce::String code = "vela-synth";
+    model->install (code);
+    ASSERT_TRUE (settle());
+    EXPECT_EQ (model->findTask (code), nullptr) << (model->findTask (code) != nullptr ? model->findTask (code)->message : juce::String());
+    EXPECT_TRUE (hasMachineReceipt (code));
+    EXPECT_TRUE (chosen.getChildFile (product (code).name).getChildFile ("Presets").isDirectory());
+
+    // taken over by the runner, it is still the user's choice, and the uninstaller may go there
+    EXPECT_TRUE (model->chooseOrlvaneFolder (drive));
+    model->uninstall (code);
+    ASSERT_TRUE (settle());
+    EXPECT_FALSE (hasMachineReceipt (code));
+    ASSERT_TRUE (runUntil ([&]
+                           { return model->findTask (code) == nullptr; },
+                           10000));
+    EXPECT_EQ (log.count (product (code).name + " was uninstalled."), 1);
+
+    drive.deleteRecursively();
+}
+
 TEST_F (InstallJobs, AnUpdateAndTheSameVersionAgainAreInstalledButAnOlderOneIsRefused)
 {
     const juce::String code = "aurora-reverb";

@@ -710,9 +710,6 @@ namespace
         const auto underPublic = juce::File (platform::knownFolderPath (KnownFolder::publicProfile)).getChildFile ("OrlData");
         const auto otherUser = profiles.getChildFile ("runner-test-other-user").getChildFile ("Orlvane Audio");
         const auto commonStartup = programData.getChildFile ("Microsoft\\Windows\\Start Menu\\Programs\\StartUp\\Orlvane");
-        // an existing folder the runner did not make: the user could have planted anything in it
-        const auto unsecured = scratch.getChildFile ("Made By The User");
-        ASSERT_TRUE (unsecured.createDirectory());
 
         const auto underWindows = windows.getChildFile ("Orlvane Audio");
         const auto underSystem = windows.getChildFile ("System32").getChildFile ("Orlvane");
@@ -720,7 +717,7 @@ namespace
         const auto underX86 = programFilesX86.getChildFile ("Orlvane Data");
         const auto inProgramFiles = programFiles().getChildFile (ember.name); // the data of a vendor folder that is Program Files
 
-        const juce::Array<juce::File> mustStayAway { underWindows, underSystem, otherVendor.getParentDirectory(), underX86, inProgramFiles, linked, longName.getChildFile ("VST3"), underPublic, otherUser.getParentDirectory(), commonStartup, unsecured.getChildFile (ember.name) };
+        const juce::Array<juce::File> mustStayAway { underWindows, underSystem, otherVendor.getParentDirectory(), underX86, inProgramFiles, linked, longName.getChildFile ("VST3"), underPublic, otherUser.getParentDirectory(), commonStartup };
         leftovers.addArray (mustStayAway);
         leftovers.add (otherDrive);
 
@@ -753,14 +750,13 @@ namespace
             withFolders (ember, otherUser.getFullPathName(), {}),
             withFolders (ember, commonStartup.getFullPathName(), {}),
             withFolders (ember, own, programData.getChildFile ("Orlvane VST3").getFullPathName()),
-            withFolders (ember, unsecured.getFullPathName(), {}),
             withFolders (vela, otherDrive.getChildFile ("Orlvane Audio").getFullPathName(), ownVst3.getFullPathName()),
         };
 
         const auto outcome = run (jobOf (items));
         EXPECT_EQ (outcome.exitCode, 0);
         ASSERT_TRUE (outcome.status.has_value());
-        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0 }));
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0 }));
 
         const juce::StringArray expected {
             "ember-drive: folder refused (orlvane_folder)",
@@ -775,7 +771,6 @@ namespace
             "ember-drive: folder refused (orlvane_folder)",
             "ember-drive: folder refused (orlvane_folder)",
             "ember-drive: folder refused (vst3_folder)",
-            "ember-drive: folder refused (orlvane_folder)",
             "vela-synth: installer exit code 0",
         };
         EXPECT_EQ (joined (outcome.log), joined (expected));
@@ -1285,6 +1280,137 @@ namespace
         EXPECT_EQ (joined (removed.log), joined ({ "aurora-reverb: folder refused (orlvane_folder)" }));
         EXPECT_TRUE (hasMachineReceipt (aurora.product)) << "the uninstaller did not run";
         EXPECT_TRUE (preset.existsAsFile()) << "nothing deleted through the link";
+    }
+
+    TEST_F (RunnerTest, AnExistingFolderOfTheUsersOwnIsTakenOverUnlessALinkLiesBelowIt)
+    {
+        if (! haveSignedReleases())
+            GTEST_SKIP() << "this build has no private release key to sign the sample installers with";
+
+        const auto& ember = release ("ember-drive", "1.4.2");
+        const auto& aurora = release ("aurora-reverb", "2.1.0");
+        touches (ember);
+        touches (aurora);
+
+        // chosen on another drive (the host's /tmp is Z:\tmp in the prefix), and the default one
+        // an older version made, with what the user and older installers left in them
+        const auto otherDrive = juce::File ("Z:\\tmp").getChildFile ("runner-test-" + juce::Uuid().toString());
+        leftovers.add (otherDrive);
+        const auto chosen = otherDrive.getChildFile ("Orlvane Audio");
+        ASSERT_TRUE (chosen.createDirectory());
+        ASSERT_TRUE (chosen.getChildFile ("notes.txt").replaceWithText ("the user's"));
+        ASSERT_TRUE (vendorFolder().getChildFile (ember.name).getChildFile ("Presets").createDirectory());
+        ASSERT_TRUE (vendorFolder().getChildFile (ember.name).getChildFile ("Presets").getChildFile ("Old.preset").replaceWithText ("older"));
+        const auto chosenVst3 = otherDrive.getChildFile ("VST3");
+        ASSERT_TRUE (chosenVst3.createDirectory());
+
+        // a link below (made with the build tree), and folders of the user's own outside the
+        // spelling rules
+        const auto planted = juce::File (ORLVANE_RUNNER_LINKS_DIR).getChildFile ("runner-test").getChildFile ("planted").getChildFile ("Orlvane Audio");
+        ASSERT_TRUE (planted.getChildFile (aurora.name).isDirectory()) << "the link leads somewhere";
+        const auto underWindows = juce::File (platform::knownFolderPath (KnownFolder::windows)).getChildFile ("runner-test-" + juce::Uuid().toString());
+        const auto underPublic = juce::File (platform::knownFolderPath (KnownFolder::publicProfile)).getChildFile ("runner-test-" + juce::Uuid().toString());
+        const auto inStartMenu = juce::File (platform::knownFolderPath (KnownFolder::roamingAppData)).getChildFile ("Microsoft\\Windows\\Start Menu\\runner-test-" + juce::Uuid().toString());
+        leftovers.add (underWindows);
+        leftovers.add (underPublic);
+        leftovers.add (inStartMenu);
+        ASSERT_TRUE (underWindows.createDirectory());
+        ASSERT_TRUE (underPublic.createDirectory());
+        ASSERT_TRUE (inStartMenu.createDirectory());
+
+        const auto descriptorOf = [] (const juce::File& f)
+        { return platform::securityDescriptorText (f.getFullPathName()).value_or (""); };
+        const auto isRecorded = [] (const juce::File& f)
+        {
+            const auto held = platform::holdFolder (f.getFullPathName());
+            return held != nullptr && isRecordedSecuredFolder (f.getFullPathName(), held->identity());
+        };
+
+        const juce::Array<juce::File> refused { planted, underWindows, underPublic, inStartMenu };
+        juce::StringArray before;
+
+        for (const auto& folder : refused)
+        {
+            before.add (descriptorOf (folder));
+            ASSERT_FALSE (isRecorded (folder)) << folder.getFullPathName();
+        }
+
+        // as the user might leave them: anyone may change them (Wine keeps it as unix modes)
+        for (const auto& folder : { chosen, chosenVst3, vendorFolder() })
+        {
+            ASSERT_TRUE (platform::applySecurityDescriptor (folder.getFullPathName(), "D:(A;OICI;FA;;;WD)"));
+            ASSERT_TRUE (descriptorOf (folder).contains ("(A;OICI;0x1301ff;;;WD)")) << "anyone may write: " << descriptorOf (folder);
+        }
+
+        const auto parentBefore = descriptorOf (otherDrive);
+        auto intoChosen = installItem (aurora);
+        intoChosen.getDynamicObject()->setProperty ("orlvane_folder", chosen.getFullPathName());
+        intoChosen.getDynamicObject()->setProperty ("standard_vst3", false);
+        intoChosen.getDynamicObject()->setProperty ("vst3_folder", chosenVst3.getFullPathName());
+        const auto into = [&] (const Release& r, const juce::File& folder)
+        {
+            auto item = installItem (r);
+            item.getDynamicObject()->setProperty ("orlvane_folder", folder.getFullPathName());
+            return item;
+        };
+
+        const auto outcome = run (jobOf ({ intoChosen, into (ember, vendorFolder()), into (aurora, planted), into (aurora, underWindows), into (aurora, underPublic), into (aurora, inStartMenu) }));
+        ASSERT_TRUE (outcome.status.has_value());
+        EXPECT_EQ (outcome.status->codes, (std::vector<int> { 0, 0, -1, -1, -1, -1 }));
+        EXPECT_EQ (joined (outcome.log),
+                   joined ({ "aurora-reverb: installer exit code 0",
+                             "ember-drive: installer exit code 0",
+                             "aurora-reverb: folder refused (orlvane_folder)",
+                             "aurora-reverb: folder refused (orlvane_folder)",
+                             "aurora-reverb: folder refused (orlvane_folder)",
+                             "aurora-reverb: folder refused (orlvane_folder)" }));
+
+        EXPECT_TRUE (chosen.getChildFile (aurora.name).getChildFile ("Presets").isDirectory());
+        EXPECT_TRUE (chosenVst3.getChildFile (aurora.name + ".vst3").existsAsFile());
+        EXPECT_TRUE (vendorFolder().getChildFile (ember.name).getChildFile ("Presets").getChildFile ("Factory.preset").existsAsFile());
+        EXPECT_EQ (chosen.getChildFile ("notes.txt").loadFileAsString(), "the user's") << "taken over, nothing lost";
+
+        for (const auto& folder : { chosen, chosenVst3, vendorFolder() })
+        {
+            EXPECT_TRUE (isRecorded (folder)) << folder.getFullPathName();
+            // users read-only, as far as Wine's unix modes show it
+            const auto text = descriptorOf (folder);
+            EXPECT_FALSE (text.contains ("0x1301ff;;;WD)")) << folder.getFullPathName() << ": " << text;
+            EXPECT_TRUE (text.contains ("(A;OICI;0x1200a9;;;WD)")) << folder.getFullPathName() << ": " << text;
+        }
+
+        EXPECT_EQ (descriptorOf (otherDrive), parentBefore) << "the parents stay as they are";
+
+        for (int i = 0; i < refused.size(); ++i)
+        {
+            EXPECT_EQ (descriptorOf (refused[i]), before[i]) << refused[i].getFullPathName();
+            EXPECT_FALSE (isRecorded (refused[i])) << refused[i].getFullPathName();
+        }
+
+        // secured and recorded: a later job into the same folders takes them as they are
+        const auto again = run (jobOf ({ intoChosen }));
+        ASSERT_TRUE (again.status.has_value());
+        EXPECT_EQ (again.status->codes, (std::vector<int> { 0 }));
+
+        if (underWine())
+            GTEST_SKIP() << "Wine cannot show it: it keeps a descriptor only as unix modes and gives every file the user as "
+                            "owner, so that the taken-over folder is owned by Administrators, that what lies below it lost the "
+                            "user's own entries and inherits users read-only, and that the user can no longer write there, "
+                            "are real-Windows cases";
+
+        for (const auto& folder : { chosen, vendorFolder() })
+        {
+            const auto text = descriptorOf (folder);
+            EXPECT_TRUE (text.startsWith ("O:BAD:P")) << text;
+            EXPECT_FALSE (text.contains (";;;AU)")) << text;
+        }
+
+        for (const auto& inner : { chosen.getChildFile ("notes.txt"), vendorFolder().getChildFile (ember.name).getChildFile ("Presets").getChildFile ("Old.preset") })
+        {
+            const auto text = descriptorOf (inner);
+            EXPECT_TRUE (text.startsWith ("O:BA")) << text;
+            EXPECT_FALSE (text.contains (";;;AU)")) << text;
+        }
     }
 
     TEST_F (RunnerTest, WhatOnlyWindowsShowsOfTheFoldersTheRunnerMakes)

@@ -73,14 +73,14 @@ juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
 const Expected controls[] = {
     { "a button is named by its text", []
-      { return new DorvaButton ("Install", DorvaButton::primary, Icon::download); },
+      { return new DorvaButton ("Install", DorvaButton::Kind::primary, Icon::download); },
       AccessibilityRole::button,
       "Install",
       "",
       "press",
       "" },
     { "the link kind is a link", []
-      { return new DorvaButton ("Product page", DorvaButton::link, Icon::openInBrowser); },
+      { return new DorvaButton ("Product page", DorvaButton::Kind::link, Icon::openInBrowser); },
       AccessibilityRole::hyperlink,
       "Product page",
       "",
@@ -88,7 +88,7 @@ const Expected controls[] = {
       "" },
     { "a title set by the owner comes first, the tooltip is help", []
       {
-          auto* b = new DorvaButton ("Install", DorvaButton::primary, 0);
+          auto* b = new DorvaButton ("Install", DorvaButton::Kind::primary, orlvane::ui::Icon::none);
           b->setTitle ("Install Reverb");
           b->setTooltip ("Downloads and installs it");
           return b;
@@ -100,7 +100,7 @@ const Expected controls[] = {
       "" },
     { "an icon-only button is named by its tooltip", []
       {
-          auto* b = new DorvaButton ({}, DorvaButton::quiet, Icon::refresh);
+          auto* b = new DorvaButton ({}, DorvaButton::Kind::quiet, Icon::refresh);
           b->setTooltip ("Refresh");
           return b;
       },
@@ -111,7 +111,7 @@ const Expected controls[] = {
       "" },
     { "a progress fill is the value, in whole percent", []
       {
-          auto* b = new DorvaButton ("Cancel", DorvaButton::secondary, 0);
+          auto* b = new DorvaButton ("Cancel", DorvaButton::Kind::secondary, orlvane::ui::Icon::none);
           b->setProgress (0.456);
           return b;
       },
@@ -257,7 +257,7 @@ TEST_F (Accessibility, EachControlHasItsRoleTitleActionsAndValue)
 // download's progress, one notification a percent, left a hundred of them behind each time.
 TEST_F (Accessibility, AProgressGoingFromNoneToFullLeavesNothingBehind)
 {
-    auto& button = add (new DorvaButton ("Cancel", DorvaButton::secondary, 0), { 20, 20, 200, 40 });
+    auto& button = add (new DorvaButton ("Cancel", DorvaButton::Kind::secondary, orlvane::ui::Icon::none), { 20, 20, 200, 40 });
     auto& handler = handlerOf (button);
     const auto run = [&button]
     {
@@ -283,7 +283,7 @@ TEST_F (Accessibility, AProgressGoingFromNoneToFullLeavesNothingBehind)
 
 TEST_F (Accessibility, PressClicksAButtonAsAMouseClickWould)
 {
-    auto& install = add (new DorvaButton ("Install", DorvaButton::primary, Icon::download), { 20, 20, 160, 36 });
+    auto& install = add (new DorvaButton ("Install", DorvaButton::Kind::primary, Icon::download), { 20, 20, 160, 36 });
     auto& refresh = add (new IconButton (Icon::refresh, "Refresh"), { 200, 20, 36, 36 });
     int installs = 0, refreshes = 0;
     install.onClick = [&installs]
@@ -424,8 +424,8 @@ TEST_F (Accessibility, TheWindowShowsOneElementPerEnabledControlInReadingOrder)
     auto& code = add (new CodeEntry(), { 20, 80, 380, 60 });
     auto& language = add (new Segmented(), { 20, 160, 300, 36 });
     auto& startWithSystem = add (new Switch(), { 340, 160, 44, 28 });
-    auto& signIn = add (new DorvaButton ("Sign in", DorvaButton::primary, 0), { 20, 220, 120, 36 });
-    auto& otherAddress = add (new DorvaButton ("Use another e-mail", DorvaButton::link, 0), { 160, 220, 200, 36 });
+    auto& signIn = add (new DorvaButton ("Sign in", DorvaButton::Kind::primary, orlvane::ui::Icon::none), { 20, 220, 120, 36 });
+    auto& otherAddress = add (new DorvaButton ("Use another e-mail", DorvaButton::Kind::link, orlvane::ui::Icon::none), { 160, 220, 200, 36 });
     language.options = { "Automatic", "English", "Polski" };
     signIn.setEnabled (false);
 

@@ -19,7 +19,7 @@ using orlvane::ui::test::snapshot;
 //==============================================================================
 TEST (DorvaButtonProgress, RepaintsOnlyForChangesAboveAThousandth)
 {
-    DorvaButton button ("Install", DorvaButton::primary, Icon::download);
+    DorvaButton button ("Install", DorvaButton::Kind::primary, Icon::download);
     button.setSize (160, 36);
     int repaints = 0;
     test::countRepaints (button, repaints);
@@ -53,7 +53,7 @@ TEST (DorvaButtonProgress, RepaintsOnlyForChangesAboveAThousandth)
 
 TEST (DorvaButtonProgress, FillIsClampedAndHiddenWhenNegative)
 {
-    DorvaButton button ("Downloading", DorvaButton::secondary, 0);
+    DorvaButton button ("Downloading", DorvaButton::Kind::secondary, orlvane::ui::Icon::none);
     button.setSize (200, 36);
 
     const auto withProgress = [&button] (double value)
@@ -82,13 +82,13 @@ TEST (DorvaButtonContent, IconAloneAndTextAloneAreCentred)
     struct Case
     {
         const char* text;
-        int icon;
+        Icon icon;
     };
 
-    for (const auto& c : { Case { "", Icon::download }, Case { "Product page", 0 }, Case { "Product page", Icon::openInBrowser } })
+    for (const auto& c : { Case { "", Icon::download }, Case { "Product page", Icon::none }, Case { "Product page", Icon::openInBrowser } })
     {
         // a link has no body, so only the content is painted
-        DorvaButton button (c.text, DorvaButton::link, c.icon);
+        DorvaButton button (c.text, DorvaButton::Kind::link, c.icon);
         button.setSize (220, 40);
         const auto painted = paintedBounds (snapshot (button));
 
@@ -100,11 +100,11 @@ TEST (DorvaButtonContent, IconAloneAndTextAloneAreCentred)
 
 TEST (DorvaButtonContent, IdealWidthMakesRoomForIconAndBusyArc)
 {
-    DorvaButton plain ("Check for updates", DorvaButton::secondary, 0);
-    DorvaButton withIcon ("Check for updates", DorvaButton::secondary, Icon::refresh);
-    DorvaButton busy ("Check for updates", DorvaButton::secondary, 0);
+    DorvaButton plain ("Check for updates", DorvaButton::Kind::secondary, orlvane::ui::Icon::none);
+    DorvaButton withIcon ("Check for updates", DorvaButton::Kind::secondary, Icon::refresh);
+    DorvaButton busy ("Check for updates", DorvaButton::Kind::secondary, orlvane::ui::Icon::none);
     busy.setBusy (true);
-    DorvaButton compact ("Check for updates", DorvaButton::secondary, 0);
+    DorvaButton compact ("Check for updates", DorvaButton::Kind::secondary, orlvane::ui::Icon::none);
     compact.compact = true;
 
     EXPECT_EQ (withIcon.getIdealWidth(), plain.getIdealWidth() + 24);

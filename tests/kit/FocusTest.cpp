@@ -120,9 +120,9 @@ TEST_F (FocusWindow, TabAndShiftTabGoThroughTheControlsInReadingOrder)
     auto& code = add (new CodeEntry(), { 20, 80, 380, 60 });
     auto& language = add (new Segmented(), { 20, 160, 300, 36 });
     auto& startWithSystem = add (new Switch(), { 340, 160, 44, 28 });
-    auto& signIn = add (new DorvaButton ("Sign in", DorvaButton::primary, 0), { 20, 220, 120, 36 });
-    auto& send = add (new DorvaButton ("Send the code", DorvaButton::primary, 0), { 160, 220, 160, 36 });
-    auto& otherAddress = add (new DorvaButton ("Use another e-mail", DorvaButton::link, 0), { 340, 220, 200, 36 });
+    auto& signIn = add (new DorvaButton ("Sign in", DorvaButton::Kind::primary, orlvane::ui::Icon::none), { 20, 220, 120, 36 });
+    auto& send = add (new DorvaButton ("Send the code", DorvaButton::Kind::primary, orlvane::ui::Icon::none), { 160, 220, 160, 36 });
+    auto& otherAddress = add (new DorvaButton ("Use another e-mail", DorvaButton::Kind::link, orlvane::ui::Icon::none), { 340, 220, 200, 36 });
     auto& hidden = add (new TextInput ("hidden"), { 20, 280, 300, 40 });
     language.options = { "Automatic", "English", "Polski" };
     signIn.setEnabled (false);
@@ -160,7 +160,7 @@ TEST_F (FocusWindow, KeysThroughTheWindowWorkTheFocusedControl)
 {
     auto& toggle = add (new Switch(), { 20, 20, 44, 28 });
     auto& language = add (new Segmented(), { 20, 80, 300, 36 });
-    auto& install = add (new DorvaButton ("Install", DorvaButton::primary, 0), { 20, 140, 160, 36 });
+    auto& install = add (new DorvaButton ("Install", DorvaButton::Kind::primary, orlvane::ui::Icon::none), { 20, 140, 160, 36 });
     language.options = { "Automatic", "English", "Polski" };
     int installs = 0;
     install.onClick = [&installs]
@@ -201,13 +201,13 @@ TEST_F (FocusWindow, TheFocusRingShowsAfterTabButNotAfterAClick)
 
     const Case cases[] = {
         { "DorvaButton", []
-          { return new DorvaButton ("Check for updates", DorvaButton::secondary, Icon::refresh); },
+          { return new DorvaButton ("Check for updates", DorvaButton::Kind::secondary, Icon::refresh); },
           { 20, 20, 200, 36 },
           { 100, 1 },
           1,
           Palette::accent },
         { "DorvaButton primary", []
-          { return new DorvaButton ("Install", DorvaButton::primary, 0); },
+          { return new DorvaButton ("Install", DorvaButton::Kind::primary, orlvane::ui::Icon::none); },
           { 20, 20, 160, 36 },
           { 80, 1 },
           1,

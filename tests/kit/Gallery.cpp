@@ -220,17 +220,18 @@ void drawIcons (Sheet& s)
 {
     const int columns = 13, cell = 92;
 
-    for (int id = Icon::first; id <= Icon::last; ++id)
+    for (int id = (int) Icon::first; id <= (int) Icon::last; ++id)
     {
+        const auto icon = (Icon) id;
         const auto x = (float) (margin + ((id - 1) % columns) * cell);
         const auto y = (float) (70 + ((id - 1) / columns) * 112);
 
         s.g.setColour (Palette::surface);
         s.g.fillRoundedRectangle ({ x, y, (float) cell - 10.0f, 76.0f }, 8.0f);
-        drawIcon (s.g, id, { x + 8.0f, y + 8.0f, 36.0f, 36.0f }, Palette::text, 1.7f);
-        drawIcon (s.g, id, { x + 52.0f, y + 10.0f, 20.0f, 20.0f }, Palette::accent, 1.7f);
-        drawIcon (s.g, id, { x + 54.0f, y + 36.0f, 16.0f, 16.0f }, Palette::textSecondary, 1.6f);
-        s.caption (juce::String (id) + (Icon::isFilled (id) ? " filled" : ""), x + 8.0f, y + 56.0f, 80.0f);
+        drawIcon (s.g, icon, { x + 8.0f, y + 8.0f, 36.0f, 36.0f }, Palette::text, 1.7f);
+        drawIcon (s.g, icon, { x + 52.0f, y + 10.0f, 20.0f, 20.0f }, Palette::accent, 1.7f);
+        drawIcon (s.g, icon, { x + 54.0f, y + 36.0f, 16.0f, 16.0f }, Palette::textSecondary, 1.6f);
+        s.caption (juce::String (id) + (orlvane::ui::isFilled (icon) ? " filled" : ""), x + 8.0f, y + 56.0f, 80.0f);
     }
 
     s.caption ("each cell: 36 px in text, 20 px in accent, 16 px in textSecondary (stroke 1.6); id 0 draws nothing:", (float) margin, 530.0f, 700.0f);
@@ -269,17 +270,17 @@ void drawButtons (Sheet& s)
     struct KindRow
     {
         const char* label;
-        int kind;
+        DorvaButton::Kind kind;
         const char* text;
-        int icon;
+        Icon icon;
     };
 
     const KindRow kinds[] = {
-        { "primary", DorvaButton::primary, "Install", Icon::download },
-        { "secondary", DorvaButton::secondary, "Check for updates", Icon::refresh },
-        { "quiet", DorvaButton::quiet, "Uninstall", Icon::trash },
-        { "destructive", DorvaButton::destructive, "Sign out", Icon::signOut },
-        { "link", DorvaButton::link, "Product page", Icon::openInBrowser },
+        { "primary", DorvaButton::Kind::primary, "Install", Icon::download },
+        { "secondary", DorvaButton::Kind::secondary, "Check for updates", Icon::refresh },
+        { "quiet", DorvaButton::Kind::quiet, "Uninstall", Icon::trash },
+        { "destructive", DorvaButton::Kind::destructive, "Sign out", Icon::signOut },
+        { "link", DorvaButton::Kind::link, "Product page", Icon::openInBrowser },
     };
 
     const int column = 196, firstColumn = 140;
@@ -310,9 +311,9 @@ void drawButtons (Sheet& s)
     s.caption ("text, no icon", (float) margin, (float) y + 12.0f, 100.0f, Palette::textSecondary);
     c = 0;
 
-    for (auto kind : { 0, 1, 2, 3, 4 })
+    for (auto kind : { DorvaButton::Kind::primary, DorvaButton::Kind::secondary, DorvaButton::Kind::quiet, DorvaButton::Kind::destructive, DorvaButton::Kind::link })
     {
-        DorvaButton button ("Details", kind, 0);
+        DorvaButton button ("Details", kind, Icon::none);
         button.setSize (160, 40);
         s.place (button, firstColumn + c++ * column, y);
     }
@@ -423,9 +424,9 @@ public:
 
     std::vector<juce::Component*> keyboardFocused() { return { &primary, &secondary, &quiet, &destructive, &link, &iconButton, &switchOff, &switchOn, &language }; }
 
-    DorvaButton primary { "Install", DorvaButton::primary, Icon::download }, secondary { "Check for updates", DorvaButton::secondary, Icon::refresh },
-        quiet { "Uninstall", DorvaButton::quiet, Icon::trash }, destructive { "Sign out", DorvaButton::destructive, Icon::signOut },
-        link { "Product page", DorvaButton::link, Icon::openInBrowser };
+    DorvaButton primary { "Install", DorvaButton::Kind::primary, Icon::download }, secondary { "Check for updates", DorvaButton::Kind::secondary, Icon::refresh },
+        quiet { "Uninstall", DorvaButton::Kind::quiet, Icon::trash }, destructive { "Sign out", DorvaButton::Kind::destructive, Icon::signOut },
+        link { "Product page", DorvaButton::Kind::link, Icon::openInBrowser };
     IconButton iconButton { Icon::refresh, "Refresh" };
     Switch switchOff, switchOn;
     Segmented language;

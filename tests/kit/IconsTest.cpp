@@ -10,7 +10,7 @@ using orlvane::ui::drawIcon;
 using orlvane::ui::Icon;
 using orlvane::ui::iconPath;
 
-juce::Image drawn (int id, juce::Rectangle<float> area, int size = 48)
+juce::Image drawn (Icon id, juce::Rectangle<float> area, int size = 48)
 {
     juce::Image image (juce::Image::ARGB, size, size, true);
     juce::Graphics g (image);
@@ -20,9 +20,10 @@ juce::Image drawn (int id, juce::Rectangle<float> area, int size = 48)
 
 TEST (Icons, EveryIdHasADrawingInsideTheGrid)
 {
-    for (int id = Icon::first; id <= Icon::last; ++id)
+    for (int i = (int) Icon::first; i <= (int) Icon::last; ++i)
     {
-        const auto path = iconPath (id, { 0.0f, 0.0f, 24.0f, 24.0f });
+        const auto id = (int) i;
+        const auto path = iconPath ((Icon) i, { 0.0f, 0.0f, 24.0f, 24.0f });
         ASSERT_FALSE (path.isEmpty()) << id;
 
         const auto bounds = path.getBounds();
@@ -38,8 +39,8 @@ TEST (Icons, NoIconAndUnknownIdsDrawNothing)
 {
     for (int id : { (int) Icon::none, -1, (int) Icon::last + 1, 1000 })
     {
-        EXPECT_TRUE (iconPath (id, { 0.0f, 0.0f, 24.0f, 24.0f }).isEmpty()) << id;
-        EXPECT_TRUE (orlvane::ui::test::paintedBounds (drawn (id, { 0.0f, 0.0f, 48.0f, 48.0f })).isEmpty()) << id;
+        EXPECT_TRUE (iconPath ((Icon) id, { 0.0f, 0.0f, 24.0f, 24.0f }).isEmpty()) << id;
+        EXPECT_TRUE (orlvane::ui::test::paintedBounds (drawn ((Icon) id, { 0.0f, 0.0f, 48.0f, 48.0f })).isEmpty()) << id;
     }
 }
 
@@ -61,12 +62,12 @@ TEST (Icons, FilledIconsAreSolidAndLineIconsAreOutlines)
     {
         const auto image = drawn (id, area);
         const auto centre = orlvane::ui::test::paintedBounds (image).getCentre();
-        EXPECT_EQ (image.getPixelAt (centre.x, centre.y).getAlpha(), 255) << id;
+        EXPECT_EQ (image.getPixelAt (centre.x, centre.y).getAlpha(), 255) << (int) id;
     }
 
     // icons in a ring: filled, the space between ring and sign would be covered
     for (auto id : { Icon::updates, Icon::installed, Icon::notice, Icon::error, Icon::help, Icon::clock })
-        EXPECT_EQ (drawn (id, area).getPixelAt (11, 24).getAlpha(), 0) << id;
+        EXPECT_EQ (drawn (id, area).getPixelAt (11, 24).getAlpha(), 0) << (int) id;
 }
 
 TEST (Icons, StrokeWidthFollowsTheAreaWidth)

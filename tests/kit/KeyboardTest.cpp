@@ -35,9 +35,9 @@ void PrintTo (const ButtonUnderTest& b, std::ostream* out)
 
 const ButtonUnderTest buttons[] = {
     { "DorvaButton", []
-      { return std::make_unique<DorvaButton> ("Install", DorvaButton::primary, Icon::download); } },
+      { return std::make_unique<DorvaButton> ("Install", DorvaButton::Kind::primary, Icon::download); } },
     { "DorvaButton link", []
-      { return std::make_unique<DorvaButton> ("Use another e-mail", DorvaButton::link, 0); } },
+      { return std::make_unique<DorvaButton> ("Use another e-mail", DorvaButton::Kind::link, orlvane::ui::Icon::none); } },
     { "IconButton", []
       { return std::make_unique<IconButton> (Icon::refresh, "Refresh"); } },
     { "Switch", []
@@ -231,9 +231,9 @@ struct Form : public juce::Component
     CodeEntry code;
     Segmented language;
     Switch startWithSystem;
-    DorvaButton signIn { "Sign in", DorvaButton::primary, 0 };
-    DorvaButton send { "Send the code", DorvaButton::primary, 0 };
-    DorvaButton otherAddress { "Use another e-mail", DorvaButton::link, 0 };
+    DorvaButton signIn { "Sign in", DorvaButton::Kind::primary, orlvane::ui::Icon::none };
+    DorvaButton send { "Send the code", DorvaButton::Kind::primary, orlvane::ui::Icon::none };
+    DorvaButton otherAddress { "Use another e-mail", DorvaButton::Kind::link, orlvane::ui::Icon::none };
     TextInput hidden { "hidden" };
 };
 

@@ -7,6 +7,7 @@
 #include "model/Api.h"
 #include "model/Dorva.h"
 #include "model/Library.h"
+#include "model/MachineIdentity.h"
 #include "model/Session.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,7 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     ASSERT_TRUE (anonymous.isSuccess()) << anonymous.error;
     const auto headers = anonymous.json["headers"];
     EXPECT_FALSE (headers.hasProperty ("Authorization"));
+    EXPECT_FALSE (headers.hasProperty ("X-Dorva-Machine"));
     EXPECT_EQ (headers["X-Dorva-Version"].toString(), programVersion);
     EXPECT_EQ (headers["Accept"].toString(), "application/json");
     EXPECT_EQ (anonymous.json["method"].toString(), "GET");
@@ -109,6 +111,7 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     const auto withToken = api.post ("sign-out", object ({ { "b", 1 }, { "a", "x" } }));
     ASSERT_TRUE (withToken.isSuccess()) << withToken.error;
     EXPECT_EQ (withToken.json["headers"]["Authorization"].toString(), "Bearer oam_test");
+    EXPECT_EQ (withToken.json["headers"]["X-Dorva-Machine"].toString(), machineIdentifier()) << "the server takes a token only with its computer";
     EXPECT_EQ (withToken.json["headers"]["Content-Type"].toString(), "application/json");
     EXPECT_EQ (withToken.json["method"].toString(), "POST");
     EXPECT_EQ (withToken.json["body"].toString(), "{\"b\": 1, \"a\": \"x\"}");
@@ -142,9 +145,13 @@ TEST_F (ModelServer, ApiSendsItsHeadersAndTheTokenOnlyWhenThereIsOne)
     };
 
     api.setToken ("oam_test");
-    EXPECT_EQ (echoOfQueued()["Authorization"].toString(), "Bearer oam_test");
+    const auto queuedWithToken = echoOfQueued();
+    EXPECT_EQ (queuedWithToken["Authorization"].toString(), "Bearer oam_test");
+    EXPECT_EQ (queuedWithToken["X-Dorva-Machine"].toString(), machineIdentifier());
     api.setToken ({});
-    EXPECT_FALSE (echoOfQueued().hasProperty ("Authorization"));
+    const auto queuedWithout = echoOfQueued();
+    EXPECT_FALSE (queuedWithout.hasProperty ("Authorization"));
+    EXPECT_FALSE (queuedWithout.hasProperty ("X-Dorva-Machine"));
 }
 
 TEST_F (ModelServer, ApiRefusesAnswersNestedTooDeeplyOrLongerThanTheCap)

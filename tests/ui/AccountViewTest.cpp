@@ -318,7 +318,7 @@ TEST_F (AccountViewTest, SignOutInTheDialogSignsOutHereAndAtTheServer)
     ASSERT_EQ (dialog.getOptionButtons().size(), 1);
     auto& option = *dialog.getOptionButtons()[0];
     EXPECT_EQ (option.getButtonText(), "Sign out");
-    EXPECT_EQ (option.getKind(), orlvane::ui::DorvaButton::secondary);
+    EXPECT_EQ (option.getKind(), orlvane::ui::DorvaButton::Kind::secondary);
     EXPECT_EQ (model->getState(), SignInState::signedIn) << "nothing before the answer";
 
     HarnessWindow::get().click (option);

@@ -14,6 +14,7 @@ namespace dorva::ui
 namespace
 {
     using Kind = orlvane::ui::DorvaButton::Kind;
+    using orlvane::ui::Icon;
 
     Dorva::Options offline()
     {
@@ -83,35 +84,36 @@ TEST (CardActions, OneRowPerCase)
         Product product;
         std::optional<Task> task;
         const char* primary;
-        int icon, kind;
+        Icon icon;
+        Kind kind;
         bool enabled, busy, hasAction;
         double progress;
         const char* secondary;
     };
 
     std::vector<Case> cases {
-        { "preparing", product(), task (TaskState::preparing, 1, 4), "Preparing", 0, Kind::secondary, false, true, false, 0.25, "Cancel" },
-        { "downloading", product(), task (TaskState::downloading, 2, 3), "67 %", 0, Kind::secondary, false, false, false, 2.0 / 3.0, "Cancel" },
-        { "downloading, size unknown", product(), task (TaskState::downloading, 500, 0), "0 %", 0, Kind::secondary, false, false, false, 0.0, "Cancel" },
-        { "downloading, more than the size", product(), task (TaskState::downloading, 9, 3), "100 %", 0, Kind::secondary, false, false, false, 1.0, "Cancel" },
-        { "checking", product(), task (TaskState::checking), "Checking", 0, Kind::secondary, false, true, false, -1.0, "" },
-        { "waiting", product(), task (TaskState::waiting), "Waiting", 0, Kind::secondary, false, true, false, -1.0, "Cancel" },
-        { "installing", product(), task (TaskState::installing), "Installing", 0, Kind::secondary, false, true, false, -1.0, "" },
-        { "uninstalling", installed (product(), "2.1.0"), task (TaskState::uninstalling, 0, 0, true), "Removing", 0, Kind::secondary, false, true, false, -1.0, "" },
-        { "failed", product(), task (TaskState::failed), "Try again", 8, Kind::secondary, true, false, true, -1.0, "Details" },
-        { "coming soon", withStatus (product(), "coming-soon"), std::nullopt, "Product page", 9, Kind::secondary, true, false, true, -1.0, "" },
-        { "coming soon, no page", withStatus (product(), "coming-soon", false), std::nullopt, "Product page", 9, Kind::secondary, false, false, true, -1.0, "" },
-        { "not for this system", withoutRelease (product()), std::nullopt, "Details", 0, Kind::secondary, true, false, true, -1.0, "" },
-        { "not installed", product(), std::nullopt, "Install", 5, Kind::primary, true, false, true, -1.0, "Details" },
-        { "an update", installed (product(), "2.0.0"), std::nullopt, "Update", 5, Kind::primary, true, false, true, -1.0, "Details" },
-        { "an app whose program is gone", installed (product ("app"), "2.1.0", "C:\\nowhere\\gone.exe"), std::nullopt, "Ready to play", 6, Kind::quiet, true, false, true, -1.0, "Details" },
-        { "a plug-in with the app component", installed (product(), "2.1.0", existingProgram()), std::nullopt, "Ready to play", 6, Kind::quiet, true, false, true, -1.0, "Details" },
-        { "up to date", installed (product(), "2.1.0"), std::nullopt, "Ready to play", 6, Kind::quiet, true, false, true, -1.0, "Details" },
+        { "preparing", product(), task (TaskState::preparing, 1, 4), "Preparing", Icon::none, Kind::secondary, false, true, false, 0.25, "Cancel" },
+        { "downloading", product(), task (TaskState::downloading, 2, 3), "67 %", Icon::none, Kind::secondary, false, false, false, 2.0 / 3.0, "Cancel" },
+        { "downloading, size unknown", product(), task (TaskState::downloading, 500, 0), "0 %", Icon::none, Kind::secondary, false, false, false, 0.0, "Cancel" },
+        { "downloading, more than the size", product(), task (TaskState::downloading, 9, 3), "100 %", Icon::none, Kind::secondary, false, false, false, 1.0, "Cancel" },
+        { "checking", product(), task (TaskState::checking), "Checking", Icon::none, Kind::secondary, false, true, false, -1.0, "" },
+        { "waiting", product(), task (TaskState::waiting), "Waiting", Icon::none, Kind::secondary, false, true, false, -1.0, "Cancel" },
+        { "installing", product(), task (TaskState::installing), "Installing", Icon::none, Kind::secondary, false, true, false, -1.0, "" },
+        { "uninstalling", installed (product(), "2.1.0"), task (TaskState::uninstalling, 0, 0, true), "Removing", Icon::none, Kind::secondary, false, true, false, -1.0, "" },
+        { "failed", product(), task (TaskState::failed), "Try again", Icon::refresh, Kind::secondary, true, false, true, -1.0, "Details" },
+        { "coming soon", withStatus (product(), "coming-soon"), std::nullopt, "Product page", Icon::openInBrowser, Kind::secondary, true, false, true, -1.0, "" },
+        { "coming soon, no page", withStatus (product(), "coming-soon", false), std::nullopt, "Product page", Icon::openInBrowser, Kind::secondary, false, false, true, -1.0, "" },
+        { "not for this system", withoutRelease (product()), std::nullopt, "Details", Icon::none, Kind::secondary, true, false, true, -1.0, "" },
+        { "not installed", product(), std::nullopt, "Install", Icon::download, Kind::primary, true, false, true, -1.0, "Details" },
+        { "an update", installed (product(), "2.0.0"), std::nullopt, "Update", Icon::download, Kind::primary, true, false, true, -1.0, "Details" },
+        { "an app whose program is gone", installed (product ("app"), "2.1.0", "C:\\nowhere\\gone.exe"), std::nullopt, "Ready to play", Icon::installed, Kind::quiet, true, false, true, -1.0, "Details" },
+        { "a plug-in with the app component", installed (product(), "2.1.0", existingProgram()), std::nullopt, "Ready to play", Icon::installed, Kind::quiet, true, false, true, -1.0, "Details" },
+        { "up to date", installed (product(), "2.1.0"), std::nullopt, "Ready to play", Icon::installed, Kind::quiet, true, false, true, -1.0, "Details" },
     };
 
 #if JUCE_WINDOWS
     // installed component paths are Windows paths
-    cases.push_back ({ "an app", installed (product ("app"), "2.1.0", existingProgram()), std::nullopt, "Open", 10, Kind::secondary, true, false, true, -1.0, "Details" });
+    cases.push_back ({ "an app", installed (product ("app"), "2.1.0", existingProgram()), std::nullopt, "Open", Icon::play, Kind::secondary, true, false, true, -1.0, "Details" });
 #endif
 
     Dorva model (offline());
@@ -128,7 +130,7 @@ TEST (CardActions, OneRowPerCase)
         EXPECT_EQ (a.primaryAction != nullptr, c.hasAction);
         EXPECT_NEAR (a.progress, c.progress, 1e-9);
         EXPECT_EQ (a.secondaryText, c.secondary);
-        EXPECT_EQ (a.secondaryIcon, 0);
+        EXPECT_EQ (a.secondaryIcon, Icon::none);
         EXPECT_EQ (a.secondaryKind, Kind::quiet);
         EXPECT_EQ (a.secondaryAction != nullptr, juce::String (c.secondary).isNotEmpty());
     }

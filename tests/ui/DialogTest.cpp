@@ -62,7 +62,7 @@ namespace
             std::vector<DialogOption> options;
 
             for (const auto* label : labels)
-                options.push_back ({ label, DorvaButton::secondary, [this]
+                options.push_back ({ label, DorvaButton::Kind::secondary, [this]
                                      { ++runs; } });
 
             screen.dialog.open ("Sign out of Orlvane Audio Manager?", "You can sign in again at any time with a new code. Installed products keep working.", std::move (options));
@@ -87,8 +87,8 @@ TEST_F (DialogTest, AnOptionRunsAfterTheDialogClosedAndItsButtonsAreGone)
     int secondRuns = 0;
 
     std::vector<DialogOption> options;
-    options.push_back ({ "Details", DorvaButton::secondary, [] {} });
-    options.push_back ({ "Sign out", DorvaButton::primary, [&]
+    options.push_back ({ "Details", DorvaButton::Kind::secondary, [] {} });
+    options.push_back ({ "Sign out", DorvaButton::Kind::primary, [&]
                          {
                              seen.ran = true;
                              seen.dialogVisible = dialog().isVisible();
@@ -97,7 +97,7 @@ TEST_F (DialogTest, AnOptionRunsAfterTheDialogClosedAndItsButtonsAreGone)
 
                              // an action may ask the next question at once
                              std::vector<DialogOption> next;
-                             next.push_back ({ "Uninstall", DorvaButton::destructive, [&]
+                             next.push_back ({ "Uninstall", DorvaButton::Kind::destructive, [&]
                                                { ++secondRuns; } });
                              dialog().open ("Uninstall Aurora Reverb?", "Its presets stay.", std::move (next)); } });
     dialog().open ("Sign out of Orlvane Audio Manager?", "You can sign in again at any time with a new code.", std::move (options));
@@ -228,7 +228,7 @@ TEST_F (DialogTest, TheBoxAndItsButtonsFollowTheWindowAndTheLabels)
         std::vector<DialogOption> options;
 
         for (const auto& label : c.labels)
-            options.push_back ({ label, DorvaButton::secondary, [] {} });
+            options.push_back ({ label, DorvaButton::Kind::secondary, [] {} });
 
         dialog().open ("A question", "A text long enough to wrap onto a second line inside the box of the dialog, whatever its width.", std::move (options));
 
@@ -265,13 +265,13 @@ TEST_F (DialogTest, Gallery)
     inEachLanguage ([&] (const juce::String&)
                     {
                         std::vector<DialogOption> one;
-                        one.push_back ({ tr ("Sign out"), DorvaButton::secondary, [] {} });
+                        one.push_back ({ tr ("Sign out"), DorvaButton::Kind::secondary, [] {} });
                         dialog().open (tr ("Sign out of Orlvane Audio Manager?"), tr ("You can sign in again at any time with a new code. Installed products keep working."), std::move (one));
                         EXPECT_TRUE (saveToGallery (screen, "dialog", "one-option"));
 
                         std::vector<DialogOption> two;
-                        two.push_back ({ tr ("Details"), DorvaButton::secondary, [] {} });
-                        two.push_back ({ tr ("Install"), DorvaButton::primary, [] {} });
+                        two.push_back ({ tr ("Details"), DorvaButton::Kind::secondary, [] {} });
+                        two.push_back ({ tr ("Install"), DorvaButton::Kind::primary, [] {} });
                         dialog().open (trFormat ("New version {0}", { "1.0.0.5" }), tr ("Install it now or later."), std::move (two));
                         EXPECT_TRUE (saveToGallery (screen, "dialog", "two-options"));
                         dialog().close(); });

@@ -332,9 +332,9 @@ TEST_F (LibraryFlows, InstallShowsEveryStepOnTheCardUntilThePlugInIsReadyAndTheA
     EXPECT_TRUE (model->getTasks().empty());
 
     EXPECT_EQ (card (plugIn).getPrimaryButton().getButtonText(), "Ready to play");
-    EXPECT_EQ (card (plugIn).getPrimaryButton().getIcon(), 6);
+    EXPECT_EQ (card (plugIn).getPrimaryButton().getIcon(), orlvane::ui::Icon::installed);
     EXPECT_EQ (card (app).getPrimaryButton().getButtonText(), "Open");
-    EXPECT_EQ (card (app).getPrimaryButton().getIcon(), 10);
+    EXPECT_EQ (card (app).getPrimaryButton().getIcon(), orlvane::ui::Icon::play);
 
     // the receipts and the installed files, as the installers left them
     for (const auto& code : { plugIn, app })
@@ -473,7 +473,7 @@ TEST_F (LibraryFlows, ARefusedDownloadShowsTryAgainOnTheCardAndInThePanelAndTryA
 
     auto& primary = card (code).getPrimaryButton();
     EXPECT_EQ (primary.getButtonText(), "Try again");
-    EXPECT_EQ (primary.getIcon(), 8);
+    EXPECT_EQ (primary.getIcon(), orlvane::ui::Icon::refresh);
     EXPECT_TRUE (primary.isEnabled());
     EXPECT_EQ (statusLineOf (code), refusal);
     EXPECT_TRUE (screen->saveInBothLanguages ("card", "failed"));

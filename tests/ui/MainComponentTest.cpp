@@ -569,7 +569,7 @@ TEST_F (MainComponentTest, TheNewVersionCardAndItsButtonStartTheProgramsUpdate)
     ASSERT_TRUE (button.isVisible());
     EXPECT_EQ (button.getButtonText(), "Update");
     EXPECT_TRUE (button.compact);
-    EXPECT_EQ (button.getKind(), orlvane::ui::DorvaButton::primary);
+    EXPECT_EQ (button.getKind(), orlvane::ui::DorvaButton::Kind::primary);
     EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (34, windowHeight - 150, 180, 34));
 
     // the card's outline, 1 pixel inset by half a pixel, runs along its left edge at x 18

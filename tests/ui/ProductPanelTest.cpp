@@ -315,7 +315,7 @@ TEST_F (ProductPanels, TheContentShowsTheButtonsAndRowsOfEachKindOfProduct)
             EXPECT_EQ (primary.getButtonText(), c.primary);
             EXPECT_EQ (primary.isEnabled(), c.primaryEnabled);
             EXPECT_EQ (primary.getBounds(), juce::Rectangle<int> (34, 436, juce::jmax (primary.getIdealWidth(), 150), 44));
-            EXPECT_NE (primary.getKind(), orlvane::ui::DorvaButton::quiet);
+            EXPECT_NE (primary.getKind(), orlvane::ui::DorvaButton::Kind::quiet);
         }
 
         const auto buttonTop = (int) (card.getBottom() - 50.0f);

@@ -585,7 +585,7 @@ TEST_F (WindowKeyboardTest, EveryTabStopDrawsItsFocusMark)
     ASSERT_TRUE (waitFor ([&]
                           { return ! main->getProductPanel().isVisible(); }));
 
-    main->getDialog().open ("Sign out of Orlvane Audio Manager?", "You can sign in again at any time with a new code.", { { "Sign out", orlvane::ui::DorvaButton::secondary, [] {} } });
+    main->getDialog().open ("Sign out of Orlvane Audio Manager?", "You can sign in again at any time with a new code.", { { "Sign out", orlvane::ui::DorvaButton::Kind::secondary, [] {} } });
     checkRound ("dialog", main->getDialog());
     press (escape);
 

@@ -292,7 +292,8 @@ AccountStore::SessionCheck AccountStore::check (const std::string& token, const 
         return result;
     }
 
-    if (! machineClaim.empty() && machineClaim != s->second.machine)
+    // a session stored without its machine matches no claim either
+    if (machineClaim.empty() || machineClaim != s->second.machine)
     {
         result.error = "machine_mismatch";
         return result;

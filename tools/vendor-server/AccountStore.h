@@ -80,7 +80,9 @@ public:
         std::string machine;
     };
 
-    /** The account of a token. machineClaim, when not empty, must be the session's machine. */
+    /** The account of a token. machineClaim must be the session's machine: a token alone, without
+        the computer it was granted to, is no session ("machine_mismatch" when it is missing too).
+    */
     SessionCheck check (const std::string& token, const std::string& machineClaim, std::int64_t now);
 
     /** Revokes the token's session; false when there was none. */

@@ -255,6 +255,55 @@ namespace
         return Json { { "email", account.email }, { "name", account.name } };
     }
 
+    /** TLS 1.2 only with ECDHE key exchange (forward secrecy) and AEAD ciphers (no CBC, whose
+        padding checks leak timing), and TLS 1.3; the server's order first; no TLS compression or
+        renegotiation; sessions, and the tickets that resume them, last five minutes. OpenSSL's
+        portable API only, so that a Windows build of the server sets the same. Empty, or why the
+        context refused a setting.
+    */
+    std::string secureTls (SSL_CTX& context)
+    {
+        static const char* const tls12Ciphers = "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+                                                "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+                                                "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+        static const char* const tls13Suites = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
+
+        if (SSL_CTX_set_min_proto_version (&context, TLS1_2_VERSION) != 1)
+            return "cannot require TLS 1.2";
+
+        if (SSL_CTX_set_cipher_list (&context, tls12Ciphers) != 1 || SSL_CTX_set_ciphersuites (&context, tls13Suites) != 1)
+            return "cannot set the TLS ciphers";
+
+        if (SSL_CTX_set1_groups_list (&context, "X25519:P-256:P-384") != 1)
+            return "cannot set the TLS key exchange groups";
+
+        SSL_CTX_set_options (&context, SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+        SSL_CTX_set_timeout (&context, 300);
+        return {};
+    }
+
+    bool isHtml (const httplib::Response& response)
+    {
+        return response.get_header_value ("Content-Type").rfind ("text/html", 0) == 0;
+    }
+
+    /** Headers for every answer; pages get a policy that allows their inline style and nothing
+        else (no scripts, frames, forms or other origins).
+    */
+    void addSecurityHeaders (httplib::Response& response)
+    {
+        response.set_header ("Strict-Transport-Security", "max-age=31536000");
+        response.set_header ("X-Content-Type-Options", "nosniff");
+
+        if (! isHtml (response))
+            return;
+
+        response.set_header ("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+        response.set_header ("X-Frame-Options", "DENY");
+        response.set_header ("Referrer-Policy", "no-referrer");
+        response.set_header ("Cross-Origin-Opener-Policy", "same-origin");
+    }
+
     std::string contentTypeOf (const std::string& name)
     {
         const auto dot = name.find_last_of ('.');
@@ -359,6 +408,9 @@ std::string VendorServer::start()
 
         if (! server->is_valid())
             return "cannot load the certificate " + options.certificateFile + " with its key " + options.privateKeyFile;
+
+        if (auto error = secureTls (*server->ssl_context()); ! error.empty())
+            return error;
 
         // slow answers of the test mode must not starve the other requests
         server->new_task_queue = []
@@ -580,13 +632,17 @@ void VendorServer::addRoutes (httplib::Server& server)
 
     server.set_error_handler ([this] (const httplib::Request&, httplib::Response& response)
                               {
-        if (response.body.empty() && response.status != 204 && response.status >= 400)
+        if (response.body.empty() && response.content_provider_ == nullptr && response.status != 204 && response.status >= 400)
             page (response, response.status, "Error " + std::to_string (response.status), "<p>The page cannot be shown.</p>"); });
 
     server.set_exception_handler ([] (const httplib::Request&, httplib::Response& response, std::exception_ptr)
                                   {
         consoleLine ("error: a request failed inside the server");
         answerError (response, 500, "server_error", "The server had an internal problem."); });
+
+    // after the body is final, so that every answer (error pages too) has them
+    server.set_post_routing_handler ([] (const httplib::Request&, httplib::Response& response)
+                                     { addSecurityHeaders (response); });
 
     server.set_logger ([] (const httplib::Request& request, const httplib::Response& response)
                        {
@@ -598,10 +654,14 @@ void VendorServer::addRoutes (httplib::Server& server)
 void VendorServer::page (httplib::Response& response, int status, const std::string& title, const std::string& bodyHtml)
 {
     response.status = status;
-    response.set_content ("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + htmlEscaped (title)
-                              + "</title><style>body{font-family:sans-serif;max-width:40em;margin:3em auto;padding:0 1em;color:#e8e8ea;background:#16171b}a{color:#f28c38}</style></head><body><h1>"
-                              + htmlEscaped (title) + "</h1>" + bodyHtml + "</body></html>",
-                          "text/html; charset=utf-8");
+    const auto html = std::make_shared<const std::string> ("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + htmlEscaped (title)
+                                                           + "</title><style>body{font-family:sans-serif;max-width:40em;margin:3em auto;padding:0 1em;color:#e8e8ea;background:#16171b}a{color:#f28c38}</style></head><body><h1>"
+                                                           + htmlEscaped (title) + "</h1>" + bodyHtml + "</body></html>");
+
+    // Through a provider of known length, which the HTTP library never compresses: a compressed
+    // page that shows what a request sent beside a secret would let its length tell the secret.
+    response.set_content_provider (html->size(), "text/html; charset=utf-8", [html] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
+                                   { return sink.write (html->data() + offset, std::min (length, html->size() - offset)); });
 }
 
 void VendorServer::serveFile (const httplib::Request&, httplib::Response& response, const std::string& path, const std::string& contentType, bool attachment, int pieceDelayMs)
@@ -723,7 +783,8 @@ bool VendorServer::authenticate (const httplib::Request& request, httplib::Respo
 
     const auto token = header.substr (7);
 
-    // the computer may state which machine it is on any request; a session works on its own machine only
+    // every request with a session names the computer it comes from (the program sends the header):
+    // a session works on its own machine only, so a token copied elsewhere is not enough
     auto claim = request.get_header_value ("X-Dorva-Machine");
 
     if (claim.empty())

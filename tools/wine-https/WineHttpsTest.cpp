@@ -36,10 +36,11 @@ Fetched fetch (const juce::String& address, const juce::String& headers = {})
     return result;
 }
 
-juce::var postJson (const juce::String& address, const juce::var& body, const juce::String& token = {})
+/** A POST; with a token, it claims the machine that the token was granted to, as the program does. */
+juce::var postJson (const juce::String& address, const juce::var& body, const juce::String& token = {}, const juce::String& machine = {})
 {
     juce::WebInputStream stream (juce::URL (address).withPOSTData (juce::JSON::toString (body, true)), true);
-    stream.withExtraHeaders ("Accept: application/json\r\nContent-Type: application/json\r\n" + (token.isEmpty() ? juce::String() : "Authorization: Bearer " + token + "\r\n"))
+    stream.withExtraHeaders ("Accept: application/json\r\nContent-Type: application/json\r\n" + (token.isEmpty() ? juce::String() : "Authorization: Bearer " + token + "\r\nX-Dorva-Machine: " + machine + "\r\n"))
         .withConnectionTimeout (20000)
         .withNumRedirectsToFollow (0);
     return stream.connect (nullptr) ? juce::JSON::parse (stream.readEntireStreamAsString()) : juce::var();
@@ -71,9 +72,10 @@ juce::String downloadAddressOf (const juce::String& origin, const juce::String& 
         if (const auto mail = juce::JSON::parse (line); mail["to"].toString() == email)
             code = mail["code"].toString();
 
-    const auto signedIn = postJson (api + "sign-in", object ({ { "machine", juce::String::repeatedString ("a", 64) }, { "email", email }, { "code", code } }));
+    const auto machine = juce::String::repeatedString ("a", 64);
+    const auto signedIn = postJson (api + "sign-in", object ({ { "machine", machine }, { "email", email }, { "code", code } }));
     const auto token = signedIn["session"].toString();
-    return postJson (api + "download", object ({ { "product", product }, { "platform", "windows" } }), token)["url"].toString();
+    return postJson (api + "download", object ({ { "product", product }, { "platform", "windows" } }), token, machine)["url"].toString();
 }
 } // namespace
 

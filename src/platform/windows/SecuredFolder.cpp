@@ -60,6 +60,41 @@ bool applySecurityDescriptor (const juce::String& path, const juce::String& sddl
     return result;
 }
 
+bool takeOverFolder (const juce::String& path, const juce::String& sddl)
+{
+    if (path.isEmpty() || (GetFileAttributesW (path.toWideCharPointer()) & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return false;
+
+    // the folder first: from then on the user can add nothing below it, and what inherits from
+    // it loses the user's rights with it
+    if (! applySecurityDescriptor (path, sddl))
+        return false;
+
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+
+    if (! ConvertStringSecurityDescriptorToSecurityDescriptorW (sddl.toWideCharPointer(), SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    BOOL ownerDefaulted = FALSE, daclPresent = FALSE, daclDefaulted = FALSE;
+    bool result = false;
+
+    // then everything below: owned by the same account and given only what it inherits, so that
+    // no entry the user once set on a file or folder in it survives
+    if (GetSecurityDescriptorOwner (descriptor, &owner, &ownerDefaulted) && owner != nullptr
+        && GetSecurityDescriptorDacl (descriptor, &daclPresent, &dacl, &daclDefaulted) && daclPresent)
+    {
+        std::vector<wchar_t> name (path.toWideCharPointer(), path.toWideCharPointer() + path.length() + 1);
+        constexpr SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+        result = TreeResetNamedSecurityInfoW (name.data(), SE_FILE_OBJECT, parts, owner, nullptr, dacl, nullptr, FALSE, nullptr, ProgressInvokeNever, nullptr)
+                 == ERROR_SUCCESS;
+    }
+
+    LocalFree (descriptor);
+    return result;
+}
+
 std::optional<juce::String> securityDescriptorText (const juce::String& path)
 {
     if (path.isEmpty())

@@ -234,14 +234,6 @@ namespace
         answer.json = Json::parse (answer.body, nullptr, false);
         return answer;
     }
-
-    httplib::Headers withToken (httplib::Headers headers, const std::string& token)
-    {
-        if (! token.empty())
-            headers.emplace ("Authorization", "Bearer " + token);
-
-        return headers;
-    }
 } // namespace
 
 TemporaryFolder::TemporaryFolder()
@@ -357,14 +349,44 @@ std::unique_ptr<httplib::SSLClient> ServerProcess::client (const std::string& ho
     return c;
 }
 
+httplib::Headers ServerProcess::headersFor (httplib::Headers headers, const std::string& token) const
+{
+    if (token.empty())
+        return headers;
+
+    headers.emplace ("Authorization", "Bearer " + token);
+    const std::lock_guard<std::mutex> guard (machinesLock);
+
+    if (const auto m = machines.find (token); m != machines.end() && headers.count ("X-Dorva-Machine") == 0)
+        headers.emplace ("X-Dorva-Machine", m->second);
+
+    return headers;
+}
+
+Answer ServerProcess::remembered (const std::string& path, const std::string& body, Answer answer) const
+{
+    const auto slash = path.find_last_of ('/');
+
+    if (answer.status == 200 && path.compare (slash + 1, std::string::npos, "sign-in") == 0 && answer.json.is_object())
+    {
+        const auto request = Json::parse (body, nullptr, false);
+        const std::lock_guard<std::mutex> guard (machinesLock);
+
+        if (request.is_object())
+            machines[answer.json.value ("session", "")] = request.value ("machine", "");
+    }
+
+    return answer;
+}
+
 Answer ServerProcess::get (const std::string& path, const std::string& token, const httplib::Headers& headers) const
 {
-    return answerOf (client()->Get (path, withToken (headers, token)));
+    return answerOf (client()->Get (path, headersFor (headers, token)));
 }
 
 Answer ServerProcess::post (const std::string& path, const std::string& body, const std::string& token, const httplib::Headers& headers) const
 {
-    return answerOf (client()->Post (path, withToken (headers, token), body, "application/json"));
+    return remembered (path, body, answerOf (client()->Post (path, headersFor (headers, token), body, "application/json")));
 }
 
 Answer ServerProcess::post (const std::string& path, const Json& body, const std::string& token, const httplib::Headers& headers) const
@@ -381,13 +403,13 @@ Answer ServerProcess::postFrom (const std::string& sourceAddress, const std::str
                                source.sin_family = AF_INET;
                                ::inet_pton (AF_INET, sourceAddress.c_str(), &source.sin_addr);
                                (void) ::bind (sock, (const sockaddr*) &source, sizeof (source)); });
-    return answerOf (c->Post (path, body.dump(), "application/json"));
+    return remembered (path, body.dump(), answerOf (c->Post (path, body.dump(), "application/json")));
 }
 
 Answer ServerProcess::send (const std::string& method, const std::string& path, const std::string& body, const std::string& token, const httplib::Headers& extraHeaders) const
 {
     auto c = client();
-    const auto headers = withToken (extraHeaders, token);
+    const auto headers = headersFor (extraHeaders, token);
 
     if (method == "GET")
         return answerOf (c->Get (path, headers));

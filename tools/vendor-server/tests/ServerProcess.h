@@ -3,7 +3,9 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -58,6 +60,10 @@ public:
     /** An HTTPS client that checks the server's certificate against the development CA. */
     std::unique_ptr<httplib::SSLClient> client (const std::string& host = "localhost") const;
 
+    /** Requests with a token carry the machine claim ("X-Dorva-Machine") of the sign-in through
+        this object that granted the token, as the program's requests do, unless the headers give
+        one of their own (an empty one claims nothing).
+    */
     Answer get (const std::string& path, const std::string& token = {}, const httplib::Headers& headers = {}) const;
     Answer post (const std::string& path, const std::string& body, const std::string& token = {}, const httplib::Headers& headers = {}) const;
     Answer post (const std::string& path, const Json& body, const std::string& token = {}, const httplib::Headers& headers = {}) const;
@@ -71,10 +77,15 @@ public:
     static int runToEnd (const std::vector<std::string>& arguments, std::string& output);
 
 private:
+    httplib::Headers headersFor (httplib::Headers headers, const std::string& token) const;
+    Answer remembered (const std::string& path, const std::string& body, Answer answer) const;
+
     pid_t pid = -1;
     void* handle = nullptr; // the process's handle on Windows
     int listeningPort = 0;
     std::string logPath;
+    mutable std::mutex machinesLock;
+    mutable std::map<std::string, std::string> machines; // of the tokens granted, by token
 };
 
 /** The development CA's certificate (PEM) the test clients trust. */

@@ -257,6 +257,47 @@ TEST (VendorServerProgram, WrongCodesAreLimitedPerAddressPerClientAndForEveryone
     EXPECT_EQ (server.stop(), 0);
 }
 
+TEST (VendorServerProgram, ARightCodeEndsTheAddressesCountButNotTheClients)
+{
+    TemporaryFolder folder;
+    const auto data = folder.path() + "/data";
+    ServerProcess server;
+    ASSERT_TRUE (server.start (data, { "--demo", "--test-mode", "--failure-limit", "2", "--client-failure-limit", "3" })) << server.output();
+    ASSERT_EQ (server.post (api + "code", Json { { "email", customer } }).status, 200);
+
+    struct Step
+    {
+        const char* email;
+        bool rightCode;
+        int status;
+    };
+
+    // the address may fail twice in the window; the client three times
+    const Step steps[] = {
+        { customer.c_str(), false, 401 },
+        { customer.c_str(), true, 200 },
+        { customer.c_str(), false, 401 },
+        { customer.c_str(), false, 401 }, // the failure before the right code no longer counts
+        { "bob@example.com", false, 429 }, // but the client's count went on
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (std::string (step.email) + (step.rightCode ? " right" : " wrong"));
+        const auto code = step.rightCode ? latestCode (data, step.email) : std::string ("000000");
+        ASSERT_NE (code, step.rightCode ? "000000" : "");
+        const auto answer = server.post (api + "sign-in", Json { { "email", step.email }, { "code", code }, { "machine", machineId ('a') } });
+        EXPECT_EQ (answer.status, step.status) << answer.body;
+
+        if (step.status == 429)
+        {
+            EXPECT_EQ (answer.json.value ("reason", ""), "client");
+        }
+    }
+
+    EXPECT_EQ (server.stop(), 0);
+}
+
 TEST (VendorServerProgram, LimitTablesAndPendingCodesStayWithinTheirSize)
 {
     TemporaryFolder folder;
@@ -360,7 +401,15 @@ TEST_F (VendorServerTest, SessionsAreCheckedOnEveryCall)
         EXPECT_EQ (elsewhere.status, 403) << call.endpoint;
         EXPECT_EQ (elsewhere.error(), "machine_mismatch") << call.endpoint;
         EXPECT_EQ (server.send (call.method, api + call.endpoint, call.body, token, { { "X-Dorva-Machine", machineId ('a') } }).status, 200) << call.endpoint;
+
+        // a token alone is no session: taken to another computer, it comes without this one's claim
+        const auto unclaimed = server.send (call.method, api + call.endpoint, call.body, token, { { "X-Dorva-Machine", "" } });
+        EXPECT_EQ (unclaimed.status, 403) << call.endpoint;
+        EXPECT_EQ (unclaimed.error(), "machine_mismatch") << call.endpoint;
     }
+
+    for (const auto* signOut : { "", "{}", R"({"machine": ""})" })
+        EXPECT_EQ (server.send ("POST", api + "sign-out", signOut, token, { { "X-Dorva-Machine", "" } }).error(), "machine_mismatch") << signOut;
 
     const auto other = signIn (customer, 'c');
     EXPECT_EQ (server.post (api + "sign-out", std::string ("{}"), token).status, 200);
@@ -1090,6 +1139,54 @@ TEST (VendorServerProgram, CertificateServesLocalhostAndTheLoopbackAddress)
 #endif
     EXPECT_FALSE (stranger.Get ("/account"));
 }
+TEST (VendorServerProgram, PagesCarrySecurityHeadersAndAreNeverCompressed)
+{
+    TemporaryFolder folder;
+    ServerProcess server;
+    ASSERT_TRUE (server.start (folder.path() + "/data", { "--demo" })) << server.output();
+
+    // pages, an error page made by the server and one by the HTTP library's own routing
+    for (const auto* path : { "/", "/account", "/products/aurora-reverb", "/products/nothing", "/files/nothing.exe", "/no/such/page" })
+    {
+        SCOPED_TRACE (path);
+        auto c = server.client();
+        c->set_decompress (false);
+        const auto page = c->Get (path, { { "Accept-Encoding", "gzip, deflate, br" } });
+        ASSERT_TRUE (page);
+        EXPECT_EQ (page->get_header_value ("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_FALSE (page->has_header ("Content-Encoding")) << page->get_header_value ("Content-Encoding");
+        EXPECT_EQ (page->body.rfind ("<!DOCTYPE html>", 0), 0u) << "sent as it is";
+        EXPECT_EQ (page->get_header_value ("Strict-Transport-Security"), "max-age=31536000");
+        EXPECT_EQ (page->get_header_value ("X-Content-Type-Options"), "nosniff");
+        EXPECT_EQ (page->get_header_value ("X-Frame-Options"), "DENY");
+        EXPECT_EQ (page->get_header_value ("Referrer-Policy"), "no-referrer");
+        const auto policy = page->get_header_value ("Content-Security-Policy");
+        EXPECT_NE (policy.find ("default-src 'none'"), std::string::npos) << policy;
+        EXPECT_NE (policy.find ("frame-ancestors 'none'"), std::string::npos) << policy;
+        EXPECT_EQ (policy.find ("script-src"), std::string::npos) << "pages run no scripts";
+    }
+
+    // the API's answers are no pages, but the transport rules hold for them too
+    const auto answer = server.get (api + "account");
+    EXPECT_EQ (answer.header ("Strict-Transport-Security"), "max-age=31536000");
+    EXPECT_EQ (answer.header ("X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ (answer.header ("Content-Security-Policy"), "");
+    EXPECT_EQ (server.stop(), 0);
+}
+
+TEST_F (VendorServerTest, WhatAClientSendsStaysOnItsConsoleLine)
+{
+    ASSERT_EQ (server.post (api + "code", Json { { "email", customer } }).status, 200);
+    auto body = signInBody (customer, latestCode (data, customer));
+    body["machine_name"] = "STUDIO\r\n2027-01-04T06:00:00Z signed in: staff@example.com on FORGED\x1b[1A";
+    ASSERT_EQ (server.post (api + "sign-in", body).status, 200);
+
+    const auto output = server.output();
+    EXPECT_NE (output.find ("signed in: demo@example.com on STUDIO\\r\\n2027-01-04T06:00:00Z signed in: staff@example.com on FORGED\\x1b[1A"), std::string::npos) << output;
+    EXPECT_EQ (output.find ("\n2027-01-04T06:00:00Z"), std::string::npos) << output;
+    EXPECT_EQ (output.find ('\x1b'), std::string::npos) << output;
+}
+
 #ifdef _WIN32
 constexpr int noSignal = 0;
 void closeSocket (socket_t s) { ::closesocket (s); }
