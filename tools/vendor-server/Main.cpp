@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <optional>
 #include <thread>
 
 #ifdef _WIN32
@@ -161,120 +162,127 @@ bool parsePort (const std::string& text, int& port)
     port = std::atoi (text.c_str());
     return port <= 65535;
 }
-} // namespace
 
-int main (int argc, char** argv)
+/** Everything the command line sets: the server's options and what is done before it starts. */
+struct CommandLine
 {
     ServerOptions options;
-    options.tokenPrefix = dorva::buildconfig::sessionTokenPrefix;
-    options.certificateFile = ORLVANE_DEV_CERT_DIR "/server.pem";
-    options.privateKeyFile = ORLVANE_DEV_CERT_DIR "/server.key";
     bool demo = false;
     std::string releaseKey = ORLVANE_DEFAULT_RELEASE_KEY;
     std::string passwordFile;
-    int limitEntries = (int) options.limits.maxEntries;
-    const std::pair<const char*, int*> limitOptions[] = {
+    int limitEntries = 0;
+};
+
+/** Reads one option (and its value) at argv[i], moving i past it; an exit code when main ends here. */
+std::optional<int> parseOption (int argc, char** argv, int& i, CommandLine& line)
+{
+    auto& options = line.options;
+    const std::string a = argv[i];
+    const auto value = [&] (std::string& target)
+    {
+        if (i + 1 >= argc)
+            return false;
+
+        target = argv[++i];
+        return true;
+    };
+
+    const std::pair<const char*, bool*> flags[] = {
+        { "--demo", &line.demo },
+        { "--test-mode", &options.testMode },
+        { "--test-products", &options.testProducts },
+    };
+    const std::pair<const char*, std::string*> texts[] = {
+        { "--release-key", &line.releaseKey },
+        { "--installers", &options.installersFile },
+        { "--data", &options.dataFolder },
+        { "--origin", &options.origin },
+        { "--cert", &options.certificateFile },
+        { "--key", &options.privateKeyFile },
+        { "--ready-file", &options.readyFile },
+        { "--smtp", &options.mail.smtpUrl },
+        { "--smtp-from", &options.mail.from },
+        { "--smtp-user", &options.mail.smtpUser },
+        { "--smtp-password-file", &line.passwordFile },
+    };
+    const std::pair<const char*, int*> limits[] = {
         { "--code-limit", &options.limits.codesPerWindow },
         { "--failure-limit", &options.limits.failuresPerWindow },
         { "--client-failure-limit", &options.limits.clientFailuresPerWindow },
         { "--global-failure-limit", &options.limits.globalFailuresPerWindow },
-        { "--limit-entries", &limitEntries },
-    };
-    const auto limitOption = [&] (const std::string& name) -> int*
-    {
-        for (const auto& [option, target] : limitOptions)
-            if (name == option)
-                return target;
-
-        return nullptr;
+        { "--limit-entries", &line.limitEntries },
     };
 
-    for (int i = 1; i < argc; ++i)
+    if (a == "--help" || a == "-h")
     {
-        const std::string a = argv[i];
-        const auto value = [&] (std::string& target)
-        {
-            if (i + 1 >= argc)
-                return false;
+        std::printf ("%s", usageText);
+        return 0;
+    }
 
-            target = argv[++i];
-            return true;
-        };
+    if (a == "--quiet")
+    {
+        setConsoleQuiet (true);
+        return std::nullopt;
+    }
 
-        std::string text;
+    for (const auto& [name, flag] : flags)
+    {
+        if (a == name)
+        {
+            *flag = true;
+            return std::nullopt;
+        }
+    }
 
-        if (a == "--help" || a == "-h")
-        {
-            std::printf ("%s", usageText);
-            return 0;
-        }
-        else if (a == "--demo")
-            demo = true;
-        else if (a == "--release-key" && value (releaseKey))
-        {
-        }
-        else if (a == "--test-mode")
-            options.testMode = true;
-        else if (a == "--test-products")
-            options.testProducts = true;
-        else if (a == "--installers" && value (options.installersFile))
-        {
-        }
-        else if (a == "--quiet")
-            setConsoleQuiet (true);
-        else if (a == "--data" && value (options.dataFolder))
-        {
-        }
-        else if (a == "--origin" && value (options.origin))
-        {
-        }
-        else if (a == "--cert" && value (options.certificateFile))
-        {
-        }
-        else if (a == "--key" && value (options.privateKeyFile))
-        {
-        }
-        else if (a == "--ready-file" && value (options.readyFile))
-        {
-        }
-        else if (a == "--smtp" && value (options.mail.smtpUrl))
-        {
-        }
-        else if (a == "--smtp-from" && value (options.mail.from))
-        {
-        }
-        else if (a == "--smtp-user" && value (options.mail.smtpUser))
-        {
-        }
-        else if (a == "--smtp-password-file" && value (passwordFile))
-        {
-        }
-        else if (a == "--listen" && value (text))
-            options.listenAddresses.push_back (text);
-        else if (a == "--port" && value (text))
-        {
-            if (! parsePort (text, options.port))
-                return usage ("--port must be a number from 0 to 65535");
-        }
-        else if (a == "--download-lifetime" && value (text))
-        {
-            if (! isDigits (text, 7) || std::atoi (text.c_str()) < 1)
-                return usage ("--download-lifetime must be a whole number of seconds from 1 to 9999999");
+    for (const auto& [name, target] : texts)
+        if (a == name && value (*target))
+            return std::nullopt;
 
-            options.downloadLifetime = std::atoi (text.c_str());
-        }
-        else if (auto* limit = limitOption (a); limit != nullptr && value (text))
+    std::string text;
+
+    if (a == "--listen" && value (text))
+    {
+        options.listenAddresses.push_back (text);
+        return std::nullopt;
+    }
+
+    if (a == "--port" && value (text))
+    {
+        if (! parsePort (text, options.port))
+            return usage ("--port must be a number from 0 to 65535");
+
+        return std::nullopt;
+    }
+
+    if (a == "--download-lifetime" && value (text))
+    {
+        if (! isDigits (text, 7) || std::atoi (text.c_str()) < 1)
+            return usage ("--download-lifetime must be a whole number of seconds from 1 to 9999999");
+
+        options.downloadLifetime = std::atoi (text.c_str());
+        return std::nullopt;
+    }
+
+    for (const auto& [name, limit] : limits)
+    {
+        if (a == name && value (text))
         {
             if (! isDigits (text, 6) || std::atoi (text.c_str()) < 1)
                 return usage (a + " must be a whole number from 1 to 999999");
 
             *limit = std::atoi (text.c_str());
+            return std::nullopt;
         }
-        else
-            return usage ("unknown argument, or an option without its value: " + a);
     }
 
-    options.limits.maxEntries = (std::size_t) limitEntries;
+    return usage ("unknown argument, or an option without its value: " + a);
+}
+
+/** The options checked and put in their final form; an exit code when they cannot be served with. */
+std::optional<int> finishOptions (CommandLine& line)
+{
+    auto& options = line.options;
+    options.limits.maxEntries = (std::size_t) line.limitEntries;
 
     if (options.dataFolder.empty())
         return usage ("--data is required");
@@ -297,30 +305,58 @@ int main (int argc, char** argv)
             return usage ("--origin must be an https:// address");
     }
 
-    if (! passwordFile.empty())
+    if (! line.passwordFile.empty())
     {
-        const auto password = readWholeFile (passwordFile);
+        const auto password = readWholeFile (line.passwordFile);
 
         if (! password)
-            return usage ("cannot read " + passwordFile);
+            return usage ("cannot read " + line.passwordFile);
 
         options.mail.smtpPassword = password->substr (0, password->find_first_of ("\r\n"));
     }
 
-    if (demo)
+    return std::nullopt;
+}
+
+std::optional<int> parseCommandLine (int argc, char** argv, CommandLine& line)
+{
+    line.options.tokenPrefix = dorva::buildconfig::sessionTokenPrefix;
+    line.options.certificateFile = ORLVANE_DEV_CERT_DIR "/server.pem";
+    line.options.privateKeyFile = ORLVANE_DEV_CERT_DIR "/server.key";
+    line.limitEntries = (int) line.options.limits.maxEntries;
+
+    for (int i = 1; i < argc; ++i)
+        if (const auto exitCode = parseOption (argc, argv, i, line))
+            return exitCode;
+
+    return finishOptions (line);
+}
+
+/** The data folder made (--demo) or found; false when it is not there. */
+bool prepareDataFolder (const CommandLine& line)
+{
+    const auto& folder = line.options.dataFolder;
+
+    if (line.demo)
     {
-        if (const auto error = makeDemoData (options.dataFolder, releaseKey); ! error.empty())
+        if (const auto error = makeDemoData (folder, line.releaseKey); ! error.empty())
         {
             std::fprintf (stderr, "vendor-server: %s\n", error.c_str());
-            return 1;
+            return false;
         }
     }
-    else if (! isFolder (options.dataFolder))
+    else if (! isFolder (folder))
     {
-        std::fprintf (stderr, "vendor-server: the data folder %s does not exist (use --demo to make one)\n", options.dataFolder.c_str());
-        return 1;
+        std::fprintf (stderr, "vendor-server: the data folder %s does not exist (use --demo to make one)\n", folder.c_str());
+        return false;
     }
 
+    return true;
+}
+
+/** Serves until a stop signal; the process's exit code. */
+int serve (const ServerOptions& options)
+{
     prepareStopSignals();
 
     VendorServer server (options);
@@ -359,4 +395,18 @@ int main (int argc, char** argv)
 
     serving.join();
     return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    CommandLine line;
+
+    if (const auto exitCode = parseCommandLine (argc, argv, line))
+        return *exitCode;
+
+    if (! prepareDataFolder (line))
+        return 1;
+
+    return serve (line.options);
 }

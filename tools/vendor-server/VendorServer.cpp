@@ -2,7 +2,9 @@
 
 #include "Console.h"
 #include "FileUtilities.h"
+#include "HttpAnswers.h"
 #include "SampleInstallers.h"
+#include "TestAnswers.h"
 #include "Validators.h"
 
 #include <httplib.h>
@@ -31,60 +33,6 @@ namespace orlvane::vendor
 namespace
 {
     const std::string apiBase = "/api/dorva/v1/";
-
-    void answerJson (httplib::Response& response, int status, const Json& body)
-    {
-        response.status = status;
-        response.set_header ("Cache-Control", "no-store");
-        response.set_content (writeJson (body), "application/json; charset=utf-8");
-    }
-
-    void answerError (httplib::Response& response, int status, const std::string& word, const std::string& message, const std::string& reason = {})
-    {
-        Json body { { "error", word }, { "message", message } };
-
-        if (! reason.empty())
-            body["reason"] = reason;
-
-        answerJson (response, status, body);
-    }
-
-    std::string languageOf (const std::string& requested)
-    {
-        return requested == "pl" ? "pl" : "en";
-    }
-
-    std::string htmlEscaped (const std::string& text)
-    {
-        std::string result;
-
-        for (const auto c : text)
-        {
-            switch (c)
-            {
-                case '&':
-                    result += "&amp;";
-                    break;
-                case '<':
-                    result += "&lt;";
-                    break;
-                case '>':
-                    result += "&gt;";
-                    break;
-                case '"':
-                    result += "&quot;";
-                    break;
-                case '\'':
-                    result += "&#39;";
-                    break;
-                default:
-                    result += c;
-                    break;
-            }
-        }
-
-        return result;
-    }
 
     /** The body as a JSON object; an empty body counts as an empty object when allowed. */
     bool bodyObject (const httplib::Request& request, httplib::Response& response, Json& body, bool emptyIsObject)
@@ -120,101 +68,6 @@ namespace
 
         value = m->get<std::string>();
         return true;
-    }
-
-    int integerParameter (const Json& parameters, const char* name, int fallback, int low, int high)
-    {
-        const auto* m = member (parameters, name);
-        long long value = fallback;
-
-        if (m != nullptr && m->is_number_integer())
-            value = m->get<long long>();
-        else if (m != nullptr && m->is_string() && isDigits (m->get<std::string>(), 9))
-            value = std::stoll (m->get<std::string>());
-
-        return (int) std::clamp (value, (long long) low, (long long) high);
-    }
-
-    int hexValue (char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-
-        return -1;
-    }
-
-    std::string formDecoded (const std::string& text)
-    {
-        std::string result;
-
-        for (std::size_t i = 0; i < text.size(); ++i)
-        {
-            if (text[i] == '+')
-            {
-                result += ' ';
-            }
-            else if (text[i] == '%' && i + 2 < text.size() && hexValue (text[i + 1]) >= 0 && hexValue (text[i + 2]) >= 0)
-            {
-                result += (char) (hexValue (text[i + 1]) * 16 + hexValue (text[i + 2]));
-                i += 2;
-            }
-            else
-            {
-                result += text[i];
-            }
-        }
-
-        return result;
-    }
-
-    /** The parameters of the address's query only (a form body is not a query), in order. */
-    std::vector<std::pair<std::string, std::string>> queryOf (const httplib::Request& request)
-    {
-        std::vector<std::pair<std::string, std::string>> result;
-        const auto question = request.target.find ('?');
-
-        if (question == std::string::npos)
-            return result;
-
-        const auto query = request.target.substr (question + 1);
-        std::size_t start = 0;
-
-        while (start <= query.size())
-        {
-            auto end = query.find ('&', start);
-
-            if (end == std::string::npos)
-                end = query.size();
-
-            const auto item = query.substr (start, end - start);
-
-            if (! item.empty())
-            {
-                const auto equals = item.find ('=');
-                result.emplace_back (formDecoded (item.substr (0, equals)), equals == std::string::npos ? std::string() : formDecoded (item.substr (equals + 1)));
-            }
-
-            start = end + 1;
-        }
-
-        return result;
-    }
-
-    std::string queryValue (const httplib::Request& request, const std::string& name)
-    {
-        std::string value;
-
-        for (const auto& [key, v] : queryOf (request))
-            if (key == name)
-                value = v;
-
-        return value;
     }
 
     bool hasQueryValue (const httplib::Request& request, const std::string& name)
@@ -547,6 +400,18 @@ void VendorServer::pause (int milliseconds)
                       { return stopping; });
 }
 
+TestAnswerContext VendorServer::testAnswerContext()
+{
+    return { options.origin,
+             [this] (int milliseconds)
+             { pause (milliseconds); },
+             [this]
+             { return isStopping(); },
+             [this] (const std::string& language)
+             { return catalogue.catalogAnswer (language, "windows", false, options.origin, currentOffers()); },
+             &streamedBytes };
+}
+
 void VendorServer::addRoutes (httplib::Server& server)
 {
     const auto api = [this] (const httplib::Request& request, httplib::Response& response)
@@ -583,7 +448,7 @@ void VendorServer::addRoutes (httplib::Server& server)
                 if (active.answer == "half" && fileExists (path))
                     return servePictureCut (request, response, path, contentTypeOf (name));
 
-                if (applyTestAnswer (active.answer, active.parameters, request, response))
+                if (applyTestAnswer (testAnswerContext(), active.answer, active.parameters, request, response))
                     return;
             }
         }
@@ -651,19 +516,6 @@ void VendorServer::addRoutes (httplib::Server& server)
             consoleLine (request.method + " " + request.path + " " + std::to_string (response.status)); });
 }
 
-void VendorServer::page (httplib::Response& response, int status, const std::string& title, const std::string& bodyHtml)
-{
-    response.status = status;
-    const auto html = std::make_shared<const std::string> ("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + htmlEscaped (title)
-                                                           + "</title><style>body{font-family:sans-serif;max-width:40em;margin:3em auto;padding:0 1em;color:#e8e8ea;background:#16171b}a{color:#f28c38}</style></head><body><h1>"
-                                                           + htmlEscaped (title) + "</h1>" + bodyHtml + "</body></html>");
-
-    // Through a provider of known length, which the HTTP library never compresses: a compressed
-    // page that shows what a request sent beside a secret would let its length tell the secret.
-    response.set_content_provider (html->size(), "text/html; charset=utf-8", [html] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
-                                   { return sink.write (html->data() + offset, std::min (length, html->size() - offset)); });
-}
-
 void VendorServer::serveFile (const httplib::Request&, httplib::Response& response, const std::string& path, const std::string& contentType, bool attachment, int pieceDelayMs)
 {
     auto stream = std::make_shared<std::ifstream> (path, std::ios::binary);
@@ -717,7 +569,7 @@ void VendorServer::serveInstaller (const httplib::Request& request, httplib::Res
     {
         if (active.answer == "trickle")
             pieceDelayMs = integerParameter (active.parameters, "ms", 100, 0, 10000);
-        else if (applyTestAnswer (active.answer, active.parameters, request, response))
+        else if (applyTestAnswer (testAnswerContext(), active.answer, active.parameters, request, response))
             return;
     }
 
@@ -731,7 +583,7 @@ void VendorServer::handleApi (const httplib::Request& request, httplib::Response
         if (endpoint.rfind ("test/", 0) == 0)
             return handleTest (request, response, endpoint.substr (5));
 
-        if (Override active; takeOverride (endpoint, active) && applyTestAnswer (active.answer, active.parameters, request, response))
+        if (Override active; takeOverride (endpoint, active) && applyTestAnswer (testAnswerContext(), active.answer, active.parameters, request, response))
             return;
     }
 
@@ -993,259 +845,6 @@ void VendorServer::servePictureCut (const httplib::Request& request, httplib::Re
         return false; });
 }
 
-bool VendorServer::applyTestAnswer (const std::string& answer, const Json& parameters, const httplib::Request& request, httplib::Response& response)
-{
-    if (answer == "empty-204")
-    {
-        response.status = 204;
-        return true;
-    }
-
-    if (answer == "redirect-302")
-    {
-        // "location": where to, an absolute address or a path on this server (default: its home page)
-        const auto location = textOr (parameters, "location");
-        response.set_header ("Location", location.empty() ? options.origin + "/" : location.front() == '/' ? options.origin + location
-                                                                                                           : location);
-        answerJson (response, 302, { { "error", "moved" }, { "message", "This address has moved." } });
-        return true;
-    }
-
-    if (answer == "cut")
-    {
-        // announces "length" bytes, sends "bytes" of them (all by default), waits "ms" and closes
-        const auto length = (std::size_t) integerParameter (parameters, "length", 1 << 20, 0, 1 << 30);
-        const auto sent = std::min (length, (std::size_t) integerParameter (parameters, "bytes", (int) length, 0, 1 << 30));
-        const auto wait = integerParameter (parameters, "ms", 0, 0, 600000);
-        const int fd = request.ssl != nullptr ? SSL_get_fd (request.ssl) : -1;
-
-        response.set_content_provider (length, "application/octet-stream", [this, sent, wait, fd] (std::size_t offset, std::size_t wanted, httplib::DataSink& sink)
-                                       {
-            if (offset < sent)
-            {
-                const std::vector<char> bytes (std::min ({ wanted, sent - offset, (std::size_t) 1 << 16 }), 'x');
-                return sink.write (bytes.data(), bytes.size());
-            }
-
-            pause (wait);
-
-            if (fd >= 0)
-                ::shutdown (fd, SHUT_RDWR);
-
-            return false; });
-        return true;
-    }
-
-    if (answer == "oversize")
-    {
-        // a body without a length that goes on: 64 KiB every "ms" milliseconds until "bytes" are
-        // sent (1 GiB by default), the client goes away or the server stops
-        const auto total = (std::size_t) integerParameter (parameters, "bytes", 1 << 30, 0, 1 << 30);
-        const auto every = integerParameter (parameters, "ms", 10, 0, 10000);
-
-        response.set_chunked_content_provider ("application/octet-stream", [this, total, every] (std::size_t offset, httplib::DataSink& sink)
-                                               {
-            if (offset >= total || isStopping())
-            {
-                sink.done();
-                return true;
-            }
-
-            const std::vector<char> bytes (std::min (total - offset, (std::size_t) 1 << 16), 'x');
-
-            if (offset > 0)
-                pause (every);
-
-            return sink.write (bytes.data(), bytes.size()); });
-        return true;
-    }
-
-    if (answer == "error-500")
-    {
-        answerJson (response, 500, { { "message", "The server could not answer." } });
-        return true;
-    }
-
-    if (answer == "array")
-    {
-        answerJson (response, 200, Json::array ({ "not", "an", "object" }));
-        return true;
-    }
-
-    if (answer == "html-502")
-    {
-        page (response, 502, "Bad gateway", "<p>The proxy could not reach the server.</p>");
-        return true;
-    }
-
-    if (answer == "slow")
-    {
-        pause (integerParameter (parameters, "ms", 5000, 0, 600000));
-        return false;
-    }
-
-    if (answer == "nested")
-    {
-        // a catalogue whose products nest "depth" arrays deep, as a hostile server could send
-        const auto depth = (std::size_t) integerParameter (parameters, "depth", 100000, 1, 10000000);
-        response.status = 200;
-        response.set_content ("{\"products\":" + std::string (depth, '[') + std::string (depth, ']') + "}", "application/json; charset=utf-8");
-        return true;
-    }
-
-    if (answer == "repeated")
-    {
-        // the catalogue as an ordinary account sees it, its products repeated under codes of
-        // their own ("<code>-2", ...) until there are "products" of them: a vendor with a large
-        // catalogue, as the program reads one
-        const auto count = (std::size_t) integerParameter (parameters, "products", 2000, 1, 100000);
-        auto body = catalogue.catalogAnswer (languageOf (queryValue (request, "lang")), "windows", false, options.origin, currentOffers());
-        const auto originals = body["products"];
-        auto& products = body["products"];
-
-        for (std::size_t copy = 2; ! originals.empty() && products.size() < count; ++copy)
-        {
-            for (const auto& original : originals)
-            {
-                if (products.size() >= count)
-                    break;
-
-                auto product = original;
-                product["code"] = original.value ("code", std::string()) + "-" + std::to_string (copy);
-                product["slug"] = original.value ("slug", std::string()) + "-" + std::to_string (copy);
-                products.push_back (std::move (product));
-            }
-        }
-
-        while (products.size() > count)
-            products.erase (products.size() - 1);
-
-        answerJson (response, 200, body);
-        return true;
-    }
-
-    if (answer == "large")
-    {
-        // A JSON object of exactly "bytes" bytes; with "chunked" it comes without a length, so
-        // that only the client can stop it. With "stall_after" it stops that far in for "ms"
-        // before going on: a client that has stopped reading is gone by then, one that reads on
-        // takes the rest ("streamed_bytes" of the state tells how much went out).
-        const auto size = (std::size_t) integerParameter (parameters, "bytes", 2 << 20, 16, 1 << 30);
-        const auto stallAfter = (std::size_t) integerParameter (parameters, "stall_after", 0, 0, 1 << 30);
-        const auto stallMs = integerParameter (parameters, "ms", 5000, 0, 600000);
-        const auto* chunkedFlag = member (parameters, "chunked");
-        const bool chunked = chunkedFlag != nullptr && (*chunkedFlag == true || *chunkedFlag == "1");
-        streamedBytes = 0;
-
-        auto piece = [this, size, stallAfter, stallMs] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
-        {
-            if (stallAfter > 0 && offset == stallAfter)
-                pause (stallMs);
-
-            static const std::string head = "{\"padding\":\"", tail = "\"}";
-            auto n = std::min<std::size_t> (length, 1 << 16);
-
-            if (offset < stallAfter)
-                n = std::min (n, stallAfter - offset);
-
-            std::string bytes (n, 'x');
-
-            for (std::size_t i = 0; i < n; ++i)
-                if (offset + i < head.size())
-                    bytes[i] = head[offset + i];
-                else if (offset + i >= size - tail.size())
-                    bytes[i] = tail[offset + i - (size - tail.size())];
-
-            if (! sink.write (bytes.data(), n))
-                return false;
-
-            streamedBytes += n;
-            return true;
-        };
-
-        response.status = 200;
-
-        if (chunked)
-            response.set_chunked_content_provider ("application/json", [piece, size] (std::size_t offset, httplib::DataSink& sink)
-                                                   {
-                if (offset >= size)
-                {
-                    sink.done();
-                    return true;
-                }
-
-                return piece (offset, size - offset, sink); });
-        else
-            response.set_content_provider (size, "application/json", piece);
-
-        return true;
-    }
-
-    if (answer == "drop")
-    {
-        // close the TCP connection under the TLS session: the client gets no answer at all
-        if (request.ssl != nullptr)
-        {
-            const int fd = SSL_get_fd (request.ssl);
-
-            if (fd >= 0)
-                ::shutdown (fd, SHUT_RDWR);
-        }
-
-        response.status = 500;
-        return true;
-    }
-
-    if (answer == "echo")
-    {
-        Json headers = Json::object();
-
-        for (const auto& [name, value] : request.headers)
-        {
-            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
-                continue;
-
-            if (headers.contains (name))
-                headers[name] = headers[name].get<std::string>() + ", " + value;
-            else
-                headers[name] = value;
-        }
-
-        Json query = Json::object();
-
-        for (const auto& [name, value] : queryOf (request))
-            query[name] = value;
-
-        answerJson (response, 200, { { "method", request.method }, { "path", request.path }, { "query", query }, { "headers", headers }, { "body", request.body } });
-        return true;
-    }
-
-    if (answer == "status")
-    {
-        const int status = integerParameter (parameters, "status", 500, 100, 599);
-
-        if (const auto* body = member (parameters, "body"))
-        {
-            answerJson (response, status, *body);
-        }
-        else
-        {
-            Json built = Json::object();
-
-            for (const auto* name : { "error", "message", "reason" })
-                if (const auto text = textMember (parameters, name))
-                    built[name] = *text;
-
-            answerJson (response, status, built);
-        }
-
-        return true;
-    }
-
-    answerError (response, 400, "invalid_request", "There is no test answer \"" + answer + "\".");
-    return true;
-}
-
 void VendorServer::handleTest (const httplib::Request& request, httplib::Response& response, const std::string& name)
 {
     // parameters come from the query and, for a JSON object body, from the body
@@ -1344,7 +943,7 @@ void VendorServer::handleTest (const httplib::Request& request, httplib::Respons
         return answerJson (response, 200, state);
     }
 
-    if (! applyTestAnswer (name, parameters, request, response))
+    if (! applyTestAnswer (testAnswerContext(), name, parameters, request, response))
         answerJson (response, 200, { { "slow", true }, { "ms", integerParameter (parameters, "ms", 5000, 0, 600000) } });
 }
 } // namespace orlvane::vendor

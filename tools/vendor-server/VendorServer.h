@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "FileLinks.h"
 #include "Mailer.h"
+#include "TestAnswers.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -90,7 +91,6 @@ private:
     void servePictureCut (const httplib::Request&, httplib::Response&, const std::string& path, const std::string& contentType);
     void serveFile (const httplib::Request&, httplib::Response&, const std::string& path, const std::string& contentType, bool attachment, int pieceDelayMs = 0);
     void serveInstaller (const httplib::Request&, httplib::Response&);
-    void page (httplib::Response&, int status, const std::string& title, const std::string& bodyHtml);
 
     /** The signed-in account of the request, or false with the error already answered. */
     bool authenticate (const httplib::Request& request, httplib::Response& response, const Json* body, AccountStore::SessionCheck& session);
@@ -98,8 +98,8 @@ private:
     /** The test answer set for an endpoint (or "pictures/NAME", "files/NAME"), counted down; false when none. */
     bool takeOverride (const std::string& endpoint, Override& active);
 
-    /** Applies a test answer; false when the answer lets the request go on (after a delay). */
-    bool applyTestAnswer (const std::string& answer, const Json& parameters, const httplib::Request& request, httplib::Response& response);
+    /** What the test answers use of this server. */
+    TestAnswerContext testAnswerContext();
 
     /** Waits up to ms milliseconds, less when the server stops. */
     void pause (int milliseconds);
