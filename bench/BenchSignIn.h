@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageWait.h"
+#include "ServerOutbox.h"
 #include "model/Dorva.h"
 
 #include <juce_events/juce_events.h>
@@ -16,20 +17,6 @@ namespace dorva::bench
 inline bool runUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     return test::runUntil (condition, timeoutMs, 1);
-}
-
-/** The last code the server's outbox holds for the address. */
-inline juce::String newestCodeFor (const juce::File& outbox, const juce::String& email)
-{
-    juce::String code;
-    juce::StringArray lines;
-    lines.addLines (outbox.loadFileAsString());
-
-    for (const auto& line : lines)
-        if (const auto entry = juce::JSON::parse (line); entry["to"].toString() == email)
-            code = entry["code"].toString();
-
-    return code;
 }
 
 /** A code e-mailed, the sign-in, then the first refresh: empty when signed in with the catalogue
@@ -51,7 +38,7 @@ inline juce::String signIn (Dorva& model, const juce::File& outbox, const juce::
         return failure ("no code");
 
     answer.reset();
-    model.signIn (email, newestCodeFor (outbox, email), store);
+    model.signIn (email, test::newestCodeFor (outbox, email), store);
 
     if (! runUntil ([&]
                     { return answer.has_value() && model.getBusy() == 0 && model.isCatalogueLoaded(); },

@@ -2,7 +2,7 @@
 // area, what its presses do (delivered as the notification area reports them to the icon's
 // window), and its menu's items, texts and actions in English and Polish.
 
-#include "AppBench.h"
+#include "AppHarness.h"
 
 #include "kit/Artwork.h"
 
@@ -12,18 +12,18 @@ namespace
 {
     using native::TrayPress;
 
-    class DorvaTrayTest : public OnAppBench
+    class DorvaTrayTest : public OnAppHarness
     {
     protected:
         /** The window out of the way but not hidden (hiding costs seconds under Wine). */
         void minimise()
         {
-            bench.show();
+            harness.show();
             native::press (window, native::TitleBarButton::minimise);
             ASSERT_TRUE (runUntil ([this]
                                    { return native::isIconic (window); },
                                    5000));
-            bench.settle();
+            harness.settle();
         }
 
         bool windowOpened()
@@ -115,9 +115,9 @@ TEST_F (DorvaTrayTest, MenuInBothLanguages)
 // The tooltip is the program's name in every language; the icon is 64 x 64.
 TEST_F (DorvaTrayTest, WhatTheNotificationAreaIsGiven)
 {
-    ASSERT_TRUE (bench.notificationArea.isListening());
+    ASSERT_TRUE (harness.notificationArea.isListening());
 
-    const auto calls = bench.notificationArea.callsFor (tray);
+    const auto calls = harness.notificationArea.callsFor (tray);
     ASSERT_FALSE (calls.empty());
     EXPECT_EQ (calls.front().message, native::NotificationAreaSpy::add);
     EXPECT_EQ (lastTip (calls), "Orlvane Audio Manager");
@@ -139,7 +139,7 @@ TEST_F (DorvaTrayTest, WhatTheNotificationAreaIsGiven)
     // made while the program speaks Polish
     setLanguage ("pl");
     DorvaTray polish (model);
-    EXPECT_EQ (lastTip (bench.notificationArea.callsFor (polish)), "Orlvane Audio Manager");
+    EXPECT_EQ (lastTip (harness.notificationArea.callsFor (polish)), "Orlvane Audio Manager");
 }
 
 TEST_F (DorvaTrayTest, IconImage)
@@ -171,12 +171,12 @@ TEST_F (DorvaTrayTest, LeftPressOpensTheWindowRightPressTheMenu)
     minimise();
 
     native::pressTrayIcon (tray, TrayPress::right);
-    bench.settle (100);
+    harness.settle (100);
     EXPECT_TRUE (native::isIconic (window)) << "the menu opens, not the window";
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu was open";
-    bench.settle();
+    harness.settle();
     EXPECT_TRUE (native::isIconic (window)) << "dismissing the menu does nothing";
-    EXPECT_EQ (bench.application->quitRequests, 0);
+    EXPECT_EQ (harness.application->quitRequests, 0);
 
     native::pressTrayIcon (tray, TrayPress::left);
     EXPECT_TRUE (windowOpened());
@@ -195,12 +195,12 @@ TEST_F (DorvaTrayTest, WhatEachMenuItemDoes)
     EXPECT_EQ (model.getBusy(), 0);
 
     minimise();
-    ASSERT_TRUE (bench.refreshesDone());
+    ASSERT_TRUE (harness.refreshesDone());
     tray.menuItemChosen (DorvaTray::checkForUpdatesItem);
     EXPECT_EQ (model.getBusy(), 1) << "checking for updates refreshes";
     EXPECT_TRUE (windowOpened());
-    EXPECT_TRUE (bench.refreshesDone());
-    EXPECT_EQ (bench.application->quitRequests, 0);
+    EXPECT_TRUE (harness.refreshesDone());
+    EXPECT_EQ (harness.application->quitRequests, 0);
 
     minimise();
 
@@ -208,18 +208,18 @@ TEST_F (DorvaTrayTest, WhatEachMenuItemDoes)
     {
         tray.menuItemChosen (nothing);
         EXPECT_EQ (model.getBusy(), 0) << nothing;
-        EXPECT_EQ (bench.application->quitRequests, 0) << nothing;
+        EXPECT_EQ (harness.application->quitRequests, 0) << nothing;
     }
 
-    bench.settle (100);
+    harness.settle (100);
     EXPECT_TRUE (native::isIconic (window)) << "a dismissed menu opened the window";
 
     tray.menuItemChosen (DorvaTray::quitItem);
-    EXPECT_EQ (bench.application->quitRequests, 1);
-    bench.settle (100);
+    EXPECT_EQ (harness.application->quitRequests, 1);
+    harness.settle (100);
     EXPECT_TRUE (native::isIconic (window)) << "quitting does not open the window";
 
-    bench.show();
+    harness.show();
 }
 
 // Signed out, checking for updates sends nothing and still opens the window.

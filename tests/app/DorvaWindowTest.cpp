@@ -3,7 +3,7 @@
 // does with and without starting with the system, what it tells the model about being on
 // screen, and showWindow bringing a hidden or minimised window back as it was.
 
-#include "AppBench.h"
+#include "AppHarness.h"
 #include "app/TitleBar.h"
 
 namespace dorva::test
@@ -16,7 +16,7 @@ namespace
     juce::String sizeOf (juce::Rectangle<int> r) { return juce::String (r.getWidth()) + " x " + juce::String (r.getHeight()); }
     juce::String pointText (juce::Point<int> p) { return juce::String (p.x) + ", " + juce::String (p.y); }
 
-    class DorvaWindowTest : public OnAppBench
+    class DorvaWindowTest : public OnAppHarness
     {
     protected:
         /** Presses the title bar's close button and waits until the window has had it. */
@@ -24,7 +24,7 @@ namespace
         {
             native::press (window, TitleBarButton::close);
             EXPECT_TRUE (runUntil (done, 5000));
-            bench.settle();
+            harness.settle();
         }
     };
 } // namespace
@@ -34,7 +34,7 @@ TEST_F (DorvaWindowTest, PropertiesAsMade)
     const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (display, nullptr);
     const auto style = native::frameStyle (window);
-    const auto content = bench.contentAtCreation;
+    const auto content = harness.contentAtCreation;
 
     struct Row
     {
@@ -57,9 +57,9 @@ TEST_F (DorvaWindowTest, PropertiesAsMade)
         { "content size", sizeOf (content), "1240 x 820" },
         { "content fills the client area", sizeOf (window.getContentComponent()->getBounds()), sizeOf (native::clientArea (window)) },
         { "content centred on the main display", pointText (content.getCentre()), pointText (display->userArea.getCentre()) },
-        { "visible at creation", yesNo (bench.visibleAtCreation), "no" },
-        { "shown by the system at creation", yesNo (bench.systemShowedItAtCreation), "no" },
-        { "on the desktop at creation", yesNo (bench.onDesktopAtCreation), "yes" },
+        { "visible at creation", yesNo (harness.visibleAtCreation), "no" },
+        { "shown by the system at creation", yesNo (harness.systemShowedItAtCreation), "no" },
+        { "on the desktop at creation", yesNo (harness.onDesktopAtCreation), "yes" },
     };
 
     for (const auto& row : rows)
@@ -118,13 +118,13 @@ TEST_F (DorvaWindowTest, RefusesSizesOutsideItsLimits)
     for (const auto& c : cases)
     {
         native::requestFrameSize (window, c.width, c.height);
-        bench.settle (10);
+        harness.settle (10);
         EXPECT_EQ (sizeOf (native::frameBounds (window)), juce::String (c.expectedWidth) + " x " + juce::String (c.expectedHeight))
             << "asked for " << c.width << " x " << c.height;
     }
 
     native::requestFrameSize (window, before.getWidth(), before.getHeight());
-    bench.settle (10);
+    harness.settle (10);
     EXPECT_EQ (native::frameBounds (window), before);
 }
 
@@ -132,9 +132,9 @@ TEST_F (DorvaWindowTest, RefusesSizesOutsideItsLimits)
 // first close records that the user has met the tray, later ones write nothing.
 TEST_F (DorvaWindowTest, ClosingWhileStartingWithTheSystemHidesToTheTray)
 {
-    bench.show();
-    bench.choosePage (ui::MainComponent::settingsPage);
-    ASSERT_EQ (bench.mainComponent().getCurrentPage(), (int) ui::MainComponent::settingsPage);
+    harness.show();
+    harness.choosePage (ui::MainComponent::settingsPage);
+    ASSERT_EQ (harness.mainComponent().getCurrentPage(), (int) ui::MainComponent::settingsPage);
     const auto frame = native::frameBounds (window);
     const auto file = settingsFile();
     ASSERT_FALSE (file.exists());
@@ -147,9 +147,9 @@ TEST_F (DorvaWindowTest, ClosingWhileStartingWithTheSystemHidesToTheTray)
     }
 
     EXPECT_FALSE (native::isWindowVisible (window));
-    EXPECT_EQ (bench.application->quitRequests, 0);
+    EXPECT_EQ (harness.application->quitRequests, 0);
     EXPECT_TRUE (tray.isOnDesktop());
-    EXPECT_FALSE (bench.modelTakesWindowAsShown());
+    EXPECT_FALSE (harness.modelTakesWindowAsShown());
 
     ASSERT_TRUE (file.existsAsFile());
     const auto written = parseSettings (file.loadFileAsString());
@@ -164,18 +164,18 @@ TEST_F (DorvaWindowTest, ClosingWhileStartingWithTheSystemHidesToTheTray)
                            5000));
     EXPECT_TRUE (native::isWindowVisible (window));
     EXPECT_EQ (native::frameBounds (window), frame);
-    EXPECT_EQ (bench.mainComponent().getCurrentPage(), (int) ui::MainComponent::settingsPage);
-    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+    EXPECT_EQ (harness.mainComponent().getCurrentPage(), (int) ui::MainComponent::settingsPage);
+    EXPECT_TRUE (harness.modelTakesWindowAsShown());
 
     // a later close leaves settings.json alone
     ASSERT_TRUE (file.deleteFile());
     pressClose ([this]
                 { return ! window.isVisible(); });
     EXPECT_FALSE (file.exists());
-    EXPECT_EQ (bench.application->quitRequests, 0);
+    EXPECT_EQ (harness.application->quitRequests, 0);
 
-    bench.show();
-    bench.choosePage (ui::MainComponent::libraryPage);
+    harness.show();
+    harness.choosePage (ui::MainComponent::libraryPage);
 }
 
 // Without starting with the system, closing ends the program: the application is asked to quit
@@ -183,28 +183,28 @@ TEST_F (DorvaWindowTest, ClosingWhileStartingWithTheSystemHidesToTheTray)
 TEST_F (DorvaWindowTest, ClosingWithoutStartingWithTheSystemQuits)
 {
     model.getSettings().launchAtLogin = false;
-    bench.show();
+    harness.show();
 
     pressClose ([this]
-                { return bench.application->quitRequests > 0; });
+                { return harness.application->quitRequests > 0; });
 
-    EXPECT_EQ (bench.application->quitRequests, 1);
+    EXPECT_EQ (harness.application->quitRequests, 1);
     EXPECT_TRUE (window.isVisible());
     EXPECT_TRUE (native::isWindowVisible (window));
     EXPECT_FALSE (settingsFile().exists());
     EXPECT_FALSE (model.getSettings().welcomed);
-    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+    EXPECT_TRUE (harness.modelTakesWindowAsShown());
 }
 
 // Showing the window after a while in the tray refreshes the stale library at once; hiding it
 // tells the model, whose timer then leaves the server alone.
 TEST_F (DorvaWindowTest, TellsTheModelWhetherItIsOnScreen)
 {
-    bench.show();
-    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+    harness.show();
+    EXPECT_TRUE (harness.modelTakesWindowAsShown());
 
-    bench.hide();
-    EXPECT_FALSE (bench.modelTakesWindowAsShown());
+    harness.hide();
+    EXPECT_FALSE (harness.modelTakesWindowAsShown());
 
     ASSERT_EQ (model.getBusy(), 0);
     showWindow (&window);
@@ -212,15 +212,15 @@ TEST_F (DorvaWindowTest, TellsTheModelWhetherItIsOnScreen)
     EXPECT_TRUE (runUntil ([this]
                            { return window.isActiveWindow(); },
                            5000));
-    EXPECT_TRUE (bench.refreshesDone());
-    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+    EXPECT_TRUE (harness.refreshesDone());
+    EXPECT_TRUE (harness.modelTakesWindowAsShown());
 }
 
 // Becoming the active window tells the model the window is shown; losing that state tells it
 // nothing.
 TEST_F (DorvaWindowTest, BecomingActiveTellsTheModel)
 {
-    bench.show();
+    harness.show();
 
     {
         native::OtherActiveWindow other;
@@ -228,7 +228,7 @@ TEST_F (DorvaWindowTest, BecomingActiveTellsTheModel)
                                { return ! window.isActiveWindow(); },
                                5000))
             << "another program's window did not become active";
-        EXPECT_TRUE (bench.modelTakesWindowAsShown());
+        EXPECT_TRUE (harness.modelTakesWindowAsShown());
 
         // the model has come to take the window as hidden while it stayed on screen
         model.setWindowShown (false);
@@ -237,7 +237,7 @@ TEST_F (DorvaWindowTest, BecomingActiveTellsTheModel)
                                { return window.isActiveWindow(); },
                                5000));
         EXPECT_TRUE (window.isVisible());
-        EXPECT_TRUE (bench.modelTakesWindowAsShown());
+        EXPECT_TRUE (harness.modelTakesWindowAsShown());
     }
 }
 
@@ -245,15 +245,15 @@ TEST_F (DorvaWindowTest, BecomingActiveTellsTheModel)
 // in front with the keyboard focus.
 TEST_F (DorvaWindowTest, ShowWindowRestoresAMinimisedWindow)
 {
-    bench.show();
+    harness.show();
     const auto frame = native::frameBounds (window);
 
     native::press (window, TitleBarButton::minimise);
     ASSERT_TRUE (runUntil ([this]
                            { return native::isIconic (window) && window.isMinimised(); },
                            5000));
-    bench.settle();
-    EXPECT_TRUE (bench.modelTakesWindowAsShown()) << "a minimised window stays shown for the model";
+    harness.settle();
+    EXPECT_TRUE (harness.modelTakesWindowAsShown()) << "a minimised window stays shown for the model";
 
     showWindow (&window);
     EXPECT_TRUE (runUntil ([this]
@@ -265,7 +265,7 @@ TEST_F (DorvaWindowTest, ShowWindowRestoresAMinimisedWindow)
     EXPECT_TRUE (window.hasKeyboardFocus (true)) << "the keyboard goes to the window";
     EXPECT_EQ (native::frameBounds (window), frame);
     EXPECT_TRUE (window.isShowing());
-    EXPECT_TRUE (bench.modelTakesWindowAsShown());
+    EXPECT_TRUE (harness.modelTakesWindowAsShown());
 
     // before the window exists, showWindow does nothing
     showWindow (nullptr);

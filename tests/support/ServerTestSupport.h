@@ -5,6 +5,7 @@
 // folder and the e-mailed codes into data/outbox.log).
 
 #include "MessageWait.h"
+#include "ServerOutbox.h"
 #include "model/Api.h"
 #include "model/Dorva.h"
 
@@ -24,21 +25,7 @@ public:
     juce::String apiBase() const { return origin() + "/api/dorva/v1"; }
 
     /** The newest code the server e-mailed to the address. */
-    juce::String codeFor (const juce::String& email) const
-    {
-        juce::String code;
-        juce::StringArray lines;
-        lines.addLines (state.getChildFile ("data/outbox.log").loadFileAsString());
-
-        for (const auto& line : lines)
-        {
-            const auto entry = juce::JSON::parse (line);
-            if (entry["to"].toString() == email)
-                code = entry["code"].toString();
-        }
-
-        return code;
-    }
+    juce::String codeFor (const juce::String& email) const { return newestCodeFor (state.getChildFile ("data/outbox.log"), email); }
 
     /** Makes the server give a test answer for one endpoint, the next `times` calls. */
     void overrideAnswer (const juce::String& endpoint, juce::var parameters, int times = 1) const

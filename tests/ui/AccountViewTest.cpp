@@ -3,7 +3,7 @@
 // rendered page, signing out through the window's dialog for real, and the gallery.
 
 #include "ServerTestSupport.h"
-#include "ViewBench.h"
+#include "ViewHarness.h"
 
 #include "model/Session.h"
 #include "ui/AccountView.h"
@@ -84,7 +84,7 @@ namespace
 
         void TearDown() override
         {
-            BenchWindow::get().clear();
+            HarnessWindow::get().clear();
             screen.reset();
             server.clearOverrides();
             EXPECT_TRUE (waitFor ([&]
@@ -96,9 +96,9 @@ namespace
 
         void show (bool withOpener, int width = pageWidth, int height = pageHeight)
         {
-            BenchWindow::get().clear();
+            HarnessWindow::get().clear();
             screen = std::make_unique<Screen> (*model, withOpener);
-            BenchWindow::get().show (*screen, width, height);
+            HarnessWindow::get().show (*screen, width, height);
         }
 
         /** Lets the server answer with this account and waits for the refresh that brings it. */
@@ -218,7 +218,7 @@ TEST_F (AccountViewTest, ALongNameOrAddressIsCutBeforeTheAccountPageButton)
     for (const auto width : { pageWidth, 1200, 640 })
     {
         SCOPED_TRACE (width);
-        BenchWindow::get().resize (width, pageHeight);
+        HarnessWindow::get().resize (width, pageHeight);
 
         for (const auto& name : { longName, juce::String() })
         {
@@ -266,7 +266,7 @@ TEST_F (AccountViewTest, TheLayoutFollowsTheWidthAndScrollsWhenShort)
     for (const auto& s : sizes)
     {
         SCOPED_TRACE (juce::String (s.width) + " x " + juce::String (s.height));
-        BenchWindow::get().resize (s.width, s.height);
+        HarnessWindow::get().resize (s.width, s.height);
         auto& c = page();
         const auto right = 40 + s.cardWidth - 24;
 
@@ -298,7 +298,7 @@ TEST_F (AccountViewTest, TheLayoutFollowsTheWidthAndScrollsWhenShort)
 TEST_F (AccountViewTest, AccountPageOpensTheCataloguesAccountPage)
 {
     ASSERT_TRUE (model->getAccountUrl().isNotEmpty());
-    BenchWindow::get().click (page().accountPage);
+    HarnessWindow::get().click (page().accountPage);
     ASSERT_EQ (opened.size(), 1);
     EXPECT_EQ (opened[0], model->getAccountUrl());
     EXPECT_EQ (model->getState(), SignInState::signedIn);
@@ -312,7 +312,7 @@ TEST_F (AccountViewTest, SignOutInTheDialogSignsOutHereAndAtTheServer)
     ASSERT_TRUE (sessionFile().existsAsFile());
     ASSERT_TRUE (accountWith (token).isSuccess());
 
-    BenchWindow::get().click (page().signOut);
+    HarnessWindow::get().click (page().signOut);
     auto& dialog = screen->dialog;
     ASSERT_TRUE (dialog.isVisible());
     ASSERT_EQ (dialog.getOptionButtons().size(), 1);
@@ -321,7 +321,7 @@ TEST_F (AccountViewTest, SignOutInTheDialogSignsOutHereAndAtTheServer)
     EXPECT_EQ (option.getKind(), orlvane::ui::DorvaButton::Kind::secondary);
     EXPECT_EQ (model->getState(), SignInState::signedIn) << "nothing before the answer";
 
-    BenchWindow::get().click (option);
+    HarnessWindow::get().click (option);
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (model->getState(), SignInState::signedOut);
     EXPECT_FALSE (sessionFile().exists()) << "session.dat is gone";
@@ -348,17 +348,17 @@ TEST_F (AccountViewTest, EveryOtherWayOutOfTheDialogLeavesTheAccountSignedIn)
         std::function<void()> dismiss;
     } ways[] = {
         { "Cancel", [&]
-          { BenchWindow::get().click (dialog.getCancelButton()); } },
+          { HarnessWindow::get().click (dialog.getCancelButton()); } },
         { "Escape", [&]
-          { BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+          { HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey)); } },
         { "a click outside the box", [&]
-          { BenchWindow::get().clickAt ({ 20.0f, 20.0f }); } },
+          { HarnessWindow::get().clickAt ({ 20.0f, 20.0f }); } },
     };
 
     for (const auto& way : ways)
     {
         SCOPED_TRACE (way.what);
-        BenchWindow::get().click (page().signOut);
+        HarnessWindow::get().click (page().signOut);
         ASSERT_TRUE (dialog.isVisible());
         EXPECT_EQ (dialog.getCancelButton().getButtonText(), "Cancel");
 
@@ -374,7 +374,7 @@ TEST_F (AccountViewTest, EveryOtherWayOutOfTheDialogLeavesTheAccountSignedIn)
 
     // a page without a dialog to ask in does nothing at all
     show (false);
-    BenchWindow::get().click (page().signOut);
+    HarnessWindow::get().click (page().signOut);
     settle (200);
     EXPECT_FALSE (screen->dialog.isVisible());
     EXPECT_EQ (model->getState(), SignInState::signedIn);
@@ -388,7 +388,7 @@ TEST_F (AccountViewTest, Gallery)
                     {
                         model->getSettings().language = language;
                         model->settingsChanged();
-                        BenchWindow::get().resize (pageWidth, pageHeight);
+                        HarnessWindow::get().resize (pageWidth, pageHeight);
                         ASSERT_NO_FATAL_FAILURE (useAccount ("anna.nowak@example.com", utf8 ("Anna \xc5\x81\xc4\x85" "cka")));
                         EXPECT_TRUE (saveToGallery (*screen, "account", "named"));
 
@@ -397,11 +397,11 @@ TEST_F (AccountViewTest, Gallery)
 
                         ASSERT_NO_FATAL_FAILURE (useAccount ("maximilian.alexander.wojciechowski@hohenzollern-sigmaringen.example.com",
                                                              "Maximilian Alexander Wojciechowski-Brzeczyszczykiewicz"));
-                        BenchWindow::get().resize (640, pageHeight);
+                        HarnessWindow::get().resize (640, pageHeight);
                         EXPECT_TRUE (saveToGallery (*screen, "account", "long-name-narrow"));
 
-                        BenchWindow::get().resize (pageWidth, pageHeight);
-                        BenchWindow::get().click (page().signOut);
+                        HarnessWindow::get().resize (pageWidth, pageHeight);
+                        HarnessWindow::get().click (page().signOut);
                         ASSERT_TRUE (screen->dialog.isVisible());
                         EXPECT_TRUE (saveToGallery (*screen, "account", "sign-out-question"));
                         screen->dialog.close(); });

@@ -1,7 +1,7 @@
 // The in-window question in a real window, driven by real clicks and keys: what each way out
 // runs, where the box and its buttons go, and the gallery.
 
-#include "ViewBench.h"
+#include "ViewHarness.h"
 
 #include "kit/Drawing.h"
 #include "kit/Palette.h"
@@ -53,8 +53,8 @@ namespace
             int keysReachingTheScreen = 0;
         };
 
-        void SetUp() override { BenchWindow::get().show (screen, 1100, 720); }
-        void TearDown() override { BenchWindow::get().clear(); }
+        void SetUp() override { HarnessWindow::get().show (screen, 1100, 720); }
+        void TearDown() override { HarnessWindow::get().clear(); }
 
         /** Opens a question with options that count how often they run. */
         void openCounting (std::initializer_list<const char*> labels)
@@ -107,7 +107,7 @@ TEST_F (DialogTest, AnOptionRunsAfterTheDialogClosedAndItsButtonsAreGone)
     ASSERT_EQ (dialog().getOptionButtons().size(), 2);
     clicked = dialog().getOptionButtons()[1];
 
-    BenchWindow::get().click (*dialog().getOptionButtons()[1]);
+    HarnessWindow::get().click (*dialog().getOptionButtons()[1]);
 
     ASSERT_TRUE (seen.ran);
     EXPECT_FALSE (seen.dialogVisible) << "closed before the action";
@@ -121,7 +121,7 @@ TEST_F (DialogTest, AnOptionRunsAfterTheDialogClosedAndItsButtonsAreGone)
     EXPECT_EQ (dialog().getOptionButtons()[0]->getButtonText(), "Uninstall");
     EXPECT_TRUE (dialog().hasKeyboardFocus (false));
 
-    BenchWindow::get().click (*dialog().getOptionButtons()[0]);
+    HarnessWindow::get().click (*dialog().getOptionButtons()[0]);
     EXPECT_EQ (secondRuns, 1);
     EXPECT_FALSE (dialog().isVisible());
     EXPECT_EQ (dialog().getOptionButtons().size(), 0);
@@ -137,13 +137,13 @@ TEST_F (DialogTest, CancelEscapeAndAClickOutsideTheBoxCloseItAndRunNothing)
 
     const Way ways[] = {
         { "Cancel", [] (Dialog& d)
-          { BenchWindow::get().click (d.getCancelButton()); } },
+          { HarnessWindow::get().click (d.getCancelButton()); } },
         { "Escape", [] (Dialog&)
-          { BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+          { HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey)); } },
         { "click left of the box", [] (Dialog& d)
-          { BenchWindow::get().clickAt ({ d.getBoxBounds().getX() - 20.0f, d.getBoxBounds().getCentreY() }); } },
+          { HarnessWindow::get().clickAt ({ d.getBoxBounds().getX() - 20.0f, d.getBoxBounds().getCentreY() }); } },
         { "click below the box", [] (Dialog& d)
-          { BenchWindow::get().clickAt ({ d.getBoxBounds().getCentreX(), d.getBoxBounds().getBottom() + 5.0f }); } },
+          { HarnessWindow::get().clickAt ({ d.getBoxBounds().getCentreX(), d.getBoxBounds().getBottom() + 5.0f }); } },
     };
 
     for (const auto& way : ways)
@@ -176,7 +176,7 @@ TEST_F (DialogTest, ClicksInsideTheBoxAndOtherKeysLeaveItOpen)
                               juce::Point<float> ((float) (cancel.getRight() + option.getX()) / 2.0f, (float) cancel.getBounds().getCentreY()) })
     {
         SCOPED_TRACE (point.toString());
-        BenchWindow::get().clickAt (point);
+        HarnessWindow::get().clickAt (point);
         EXPECT_TRUE (dialog().isVisible());
         EXPECT_EQ (runs, 0);
     }
@@ -184,8 +184,8 @@ TEST_F (DialogTest, ClicksInsideTheBoxAndOtherKeysLeaveItOpen)
     EXPECT_EQ (screen.page.clicks, 0);
 
     dialog().grabKeyboardFocus();
-    BenchWindow::get().press (juce::KeyPress ('a', juce::ModifierKeys(), 'a'));
-    BenchWindow::get().press (juce::KeyPress (juce::KeyPress::returnKey));
+    HarnessWindow::get().press (juce::KeyPress ('a', juce::ModifierKeys(), 'a'));
+    HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (dialog().isVisible());
     EXPECT_EQ (screen.keysReachingTheScreen, 2) << "keys other than Escape go on to the page";
     EXPECT_EQ (runs, 0);
@@ -223,7 +223,7 @@ TEST_F (DialogTest, TheBoxAndItsButtonsFollowTheWindowAndTheLabels)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        BenchWindow::get().resize (c.windowWidth, 720);
+        HarnessWindow::get().resize (c.windowWidth, 720);
 
         std::vector<DialogOption> options;
 
@@ -280,12 +280,12 @@ TEST_F (DialogTest, Gallery)
 TEST_F (DialogTest, TabGoesRoundCancelAndTheOptionsLeftToRight)
 {
     openCounting ({ "Details", "Install" });
-    auto& bench = BenchWindow::get();
+    auto& harness = HarnessWindow::get();
     juce::StringArray visited;
 
     for (int i = 0; i < 4; ++i)
     {
-        bench.press (juce::KeyPress (juce::KeyPress::tabKey));
+        harness.press (juce::KeyPress (juce::KeyPress::tabKey));
         auto* focused = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent());
         visited.add (focused != nullptr ? focused->getButtonText() : juce::String ("(none)"));
     }
@@ -293,8 +293,8 @@ TEST_F (DialogTest, TabGoesRoundCancelAndTheOptionsLeftToRight)
     EXPECT_EQ (visited.joinIntoString (" "), "Cancel Details Install Cancel");
 
     // Return on the focused option runs it, as a click would
-    bench.press (juce::KeyPress (juce::KeyPress::tabKey));
-    bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+    harness.press (juce::KeyPress (juce::KeyPress::tabKey));
+    harness.press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (runs, 1);
     EXPECT_FALSE (dialog().isVisible());
 }

@@ -3,7 +3,7 @@
 // on a silent server still ends at once.
 
 #include "ServerTestSupport.h"
-#include "ViewBench.h"
+#include "ViewHarness.h"
 
 #include "base/DataFolders.h"
 #include "ui/ImageCache.h"

@@ -60,7 +60,7 @@ namespace
             model = std::make_unique<Dorva> (options());
             ASSERT_NO_FATAL_FAILURE (signIn (*model, server, uniqueEmail ("flows")));
             screen = std::make_unique<LibraryScreen> (*model);
-            BenchWindow::get().show (*screen, 1240, 820);
+            HarnessWindow::get().show (*screen, 1240, 820);
             screen->waitForPictures();
         }
 
@@ -70,7 +70,7 @@ namespace
             EXPECT_TRUE (waitFor ([&]
                                   { return model == nullptr || ! model->isJobRunning(); },
                                   120000));
-            BenchWindow::get().clear();
+            HarnessWindow::get().clear();
             screen.reset();
             missing.reset();
             model.reset();
@@ -220,14 +220,14 @@ namespace
         void openPanel (const juce::String& code)
         {
             auto& c = card (code);
-            BenchWindow::get().click (c, juce::Point<float> (c.getWidth() / 2.0f, 50.0f));
+            HarnessWindow::get().click (c, juce::Point<float> (c.getWidth() / 2.0f, 50.0f));
             ASSERT_EQ (screen->panel.getProductCode(), code);
             screen->finishSlide();
         }
 
         void closePanel()
         {
-            BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
+            HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
             screen->finishSlide();
             ASSERT_FALSE (screen->panel.isVisible());
         }
@@ -260,7 +260,7 @@ TEST_F (LibraryFlows, InstallShowsEveryStepOnTheCardUntilThePlugInIsReadyAndTheA
     runnerMayStart.reset();
 
     EXPECT_EQ (card (plugIn).getPrimaryButton().getButtonText(), "Install");
-    BenchWindow::get().click (card (plugIn).getPrimaryButton());
+    HarnessWindow::get().click (card (plugIn).getPrimaryButton());
     ASSERT_NE (model->findTask (plugIn), nullptr);
     EXPECT_EQ (model->findTask (plugIn)->state, TaskState::preparing);
     {
@@ -272,7 +272,7 @@ TEST_F (LibraryFlows, InstallShowsEveryStepOnTheCardUntilThePlugInIsReadyAndTheA
         EXPECT_TRUE (screen->saveInBothLanguages ("card", "preparing"));
     }
 
-    BenchWindow::get().click (card (app).getPrimaryButton());
+    HarnessWindow::get().click (card (app).getPrimaryButton());
     ASSERT_NE (model->findTask (app), nullptr);
 
     // every percentage the plug-in's card shows, with its fill, until the download ends
@@ -399,7 +399,7 @@ TEST_F (LibraryFlows, TheUpdatesPageListsOlderInstallsAndUpdateAllStartsEveryUpd
     EXPECT_TRUE (screen->saveInBothLanguages ("updates", "two"));
 
     runnerMayStart.reset();
-    BenchWindow::get().click (updates.getUpdateAllButton());
+    HarnessWindow::get().click (updates.getUpdateAllButton());
     EXPECT_NE (model->findTask ("aurora-reverb"), nullptr);
     EXPECT_NE (model->findTask ("loom-studio"), nullptr);
 
@@ -435,7 +435,7 @@ TEST_F (LibraryFlows, UninstallInThePanelRemovesTheProductAndItsCardOffersInstal
     ASSERT_TRUE (content.getUninstallButton().isVisible());
 
     runnerMayStart.reset();
-    BenchWindow::get().click (content.getUninstallButton());
+    HarnessWindow::get().click (content.getUninstallButton());
     ASSERT_NE (model->findTask (code), nullptr);
     EXPECT_TRUE (model->findTask (code)->uninstall);
     ASSERT_TRUE (waitForState (code, TaskState::uninstalling));
@@ -467,7 +467,7 @@ TEST_F (LibraryFlows, ARefusedDownloadShowsTryAgainOnTheCardAndInThePanelAndTryA
     const juce::String refusal = "Your account does not include Ember Drive.";
     server.overrideAnswer ("download", object ({ { "answer", "status" }, { "status", 403 }, { "error", "not_entitled" }, { "message", refusal } }));
 
-    BenchWindow::get().click (card (code).getPrimaryButton());
+    HarnessWindow::get().click (card (code).getPrimaryButton());
     ASSERT_TRUE (waitForState (code, TaskState::failed));
     settle();
 
@@ -486,7 +486,7 @@ TEST_F (LibraryFlows, ARefusedDownloadShowsTryAgainOnTheCardAndInThePanelAndTryA
     EXPECT_TRUE (screen->saveInBothLanguages ("panel", "failed"));
 
     // the server lets it through this time
-    BenchWindow::get().click (content.getPrimaryButton());
+    HarnessWindow::get().click (content.getPrimaryButton());
     ASSERT_NE (model->findTask (code), nullptr);
     EXPECT_NE (model->findTask (code)->state, TaskState::failed) << "started again";
     ASSERT_TRUE (allDone());
@@ -526,12 +526,12 @@ TEST_F (LibraryFlows, CancelOnTheCardOrInThePanelEndsTheDownloadAndTheWaitingPro
         else
             server.overrideAnswer ("files/" + model->findProduct (cancelled)->release->fileName, object ({ { "answer", "trickle" }, { "ms", 800 } }));
 
-        BenchWindow::get().click (card (cancelled).getPrimaryButton());
+        HarnessWindow::get().click (card (cancelled).getPrimaryButton());
         ASSERT_TRUE (waitForState (cancelled, c.cancelledIn));
         ASSERT_TRUE (waitFor ([&]
                               { return overrideTaken (server, c.cancelledIn == TaskState::preparing ? juce::String ("download") : "files/" + model->findProduct (cancelled)->release->fileName); }))
             << "the held answer is the cancelled product's";
-        BenchWindow::get().click (card (waiting).getPrimaryButton());
+        HarnessWindow::get().click (card (waiting).getPrimaryButton());
         ASSERT_TRUE (waitForState (waiting, TaskState::waiting));
         settle (300);
         ASSERT_EQ (jobsStarted.load(), jobsBefore) << "the job waits for the other download";
@@ -542,14 +542,14 @@ TEST_F (LibraryFlows, CancelOnTheCardOrInThePanelEndsTheDownloadAndTheWaitingPro
             auto& cancel = screen->panel.getContent().getSecondaryButton();
             ASSERT_TRUE (cancel.isVisible());
             ASSERT_EQ (cancel.getButtonText(), "Cancel");
-            BenchWindow::get().click (cancel);
+            HarnessWindow::get().click (cancel);
         }
         else
         {
             auto& cancel = card (cancelled).getSecondaryButton();
             ASSERT_TRUE (cancel.isVisible());
             ASSERT_EQ (cancel.getButtonText(), "Cancel");
-            BenchWindow::get().click (cancel);
+            HarnessWindow::get().click (cancel);
         }
 
         EXPECT_EQ (model->findTask (cancelled), nullptr) << "the task goes";
@@ -592,7 +592,7 @@ TEST_F (LibraryFlows, CancelOnAWaitingProductKeepsItsInstallerAndNoJobTakesIt)
         auto& cancel = inPanel ? screen->panel.getContent().getSecondaryButton() : card (code).getSecondaryButton();
         ASSERT_TRUE (cancel.isVisible());
         ASSERT_EQ (cancel.getButtonText(), "Cancel");
-        BenchWindow::get().click (cancel);
+        HarnessWindow::get().click (cancel);
     };
 
     for (const auto waitingInPanel : { false, true })
@@ -600,9 +600,9 @@ TEST_F (LibraryFlows, CancelOnAWaitingProductKeepsItsInstallerAndNoJobTakesIt)
         SCOPED_TRACE (waitingInPanel ? "the waiting one in the panel" : "the waiting one on its card");
         server.overrideAnswer ("files/" + model->findProduct (downloading)->release->fileName, object ({ { "answer", "trickle" }, { "ms", 800 } }));
 
-        BenchWindow::get().click (card (downloading).getPrimaryButton());
+        HarnessWindow::get().click (card (downloading).getPrimaryButton());
         ASSERT_TRUE (waitForState (downloading, TaskState::downloading));
-        BenchWindow::get().click (card (waiting).getPrimaryButton());
+        HarnessWindow::get().click (card (waiting).getPrimaryButton());
         ASSERT_TRUE (waitForState (waiting, TaskState::waiting));
         settle();
 
@@ -641,7 +641,7 @@ TEST_F (LibraryFlows, TryAgainAfterAFailedUninstallUninstallsAndNeverDownloads)
     answerJobsWith (everyItemEndsWith (1603));
     ASSERT_NO_FATAL_FAILURE (openPanel (code));
     auto& content = screen->panel.getContent();
-    BenchWindow::get().click (content.getUninstallButton());
+    HarnessWindow::get().click (content.getUninstallButton());
     ASSERT_TRUE (waitForState (code, TaskState::failed));
     settle();
     EXPECT_EQ (model->findTask (code)->message, "The installer stopped with an error (code 1603).");
@@ -654,7 +654,7 @@ TEST_F (LibraryFlows, TryAgainAfterAFailedUninstallUninstallsAndNeverDownloads)
     answerJobsWith (nullptr);
     const auto jobsBefore = jobsSoFar().size();
     ASSERT_EQ (card (code).getPrimaryButton().getButtonText(), "Try again");
-    BenchWindow::get().click (card (code).getPrimaryButton());
+    HarnessWindow::get().click (card (code).getPrimaryButton());
     const auto* task = model->findTask (code);
     ASSERT_NE (task, nullptr);
     EXPECT_TRUE (task->uninstall);
@@ -680,7 +680,7 @@ TEST_F (LibraryFlows, TheUpdatesPageCountsAndOffersOnlyWhatUpdateAllStartsAndAFa
     // an install that failed for a product that is not installed: on the page with its own
     // "Try again", but nothing for "Update all"
     refuseDownloads();
-    BenchWindow::get().click (card ("ember-drive").getPrimaryButton());
+    HarnessWindow::get().click (card ("ember-drive").getPrimaryButton());
     ASSERT_TRUE (waitForState ("ember-drive", TaskState::failed));
     screen->showPage (1);
     auto& updates = screen->updates;
@@ -698,7 +698,7 @@ TEST_F (LibraryFlows, TheUpdatesPageCountsAndOffersOnlyWhatUpdateAllStartsAndAFa
     ASSERT_NO_FATAL_FAILURE (offer ({ { "aurora-reverb", "" } }));
     ASSERT_TRUE (hasUpdate (*model->findProduct ("aurora-reverb")));
     refuseDownloads();
-    BenchWindow::get().click (card ("aurora-reverb").getPrimaryButton());
+    HarnessWindow::get().click (card ("aurora-reverb").getPrimaryButton());
     ASSERT_TRUE (waitForState ("aurora-reverb", TaskState::failed));
 
     screen->showPage (1);
@@ -713,7 +713,7 @@ TEST_F (LibraryFlows, TheUpdatesPageCountsAndOffersOnlyWhatUpdateAllStartsAndAFa
     EXPECT_TRUE (screen->saveInBothLanguages ("panel", "update-failed"));
     ASSERT_NO_FATAL_FAILURE (closePanel());
 
-    BenchWindow::get().click (updates.getUpdateAllButton());
+    HarnessWindow::get().click (updates.getUpdateAllButton());
     ASSERT_NE (model->findTask ("aurora-reverb"), nullptr);
     EXPECT_NE (model->findTask ("aurora-reverb")->state, TaskState::failed) << "started again";
     EXPECT_EQ (model->findTask ("ember-drive")->state, TaskState::failed) << "a failed install is its own card's";
@@ -751,7 +751,7 @@ TEST_F (LibraryFlows, OpenStartsTheAppAndProductPageOpensTheProductsPageFromCard
     EXPECT_TRUE (startsTheApp ([&]
                                {
                                    ASSERT_EQ (card (app).getPrimaryButton().getButtonText(), "Open");
-                                   BenchWindow::get().click (card (app).getPrimaryButton()); }))
+                                   HarnessWindow::get().click (card (app).getPrimaryButton()); }))
         << "from the card";
 
     ASSERT_NO_FATAL_FAILURE (openPanel (app));
@@ -759,12 +759,12 @@ TEST_F (LibraryFlows, OpenStartsTheAppAndProductPageOpensTheProductsPageFromCard
     EXPECT_TRUE (startsTheApp ([&]
                                {
                                    ASSERT_EQ (content.getPrimaryButton().getButtonText(), "Open");
-                                   BenchWindow::get().click (content.getPrimaryButton()); }))
+                                   HarnessWindow::get().click (content.getPrimaryButton()); }))
         << "from the panel";
 
     // the product's page from the panel's link, and a coming-soon card's only button
     ASSERT_TRUE (content.getProductPageButton().isVisible());
-    BenchWindow::get().click (content.getProductPageButton());
+    HarnessWindow::get().click (content.getProductPageButton());
     ASSERT_EQ (pagesOpened.size(), 1);
     EXPECT_EQ (pagesOpened[0], model->findProduct (app)->url);
     ASSERT_NO_FATAL_FAILURE (closePanel());
@@ -774,7 +774,7 @@ TEST_F (LibraryFlows, OpenStartsTheAppAndProductPageOpensTheProductsPageFromCard
     ASSERT_TRUE (model->findProduct (comingSoon)->url.isNotEmpty());
     auto& pageButton = card (comingSoon).getPrimaryButton();
     ASSERT_EQ (pageButton.getButtonText(), "Product page");
-    BenchWindow::get().click (pageButton);
+    HarnessWindow::get().click (pageButton);
     ASSERT_EQ (pagesOpened.size(), 2);
     EXPECT_EQ (pagesOpened[1], model->findProduct (comingSoon)->url);
     EXPECT_EQ (model->findTask (comingSoon), nullptr) << "nothing is installed";
@@ -799,7 +799,7 @@ TEST_F (LibraryFlows, TheCardsBadgesFollowTheProduct)
 
     // not while a task of it is under way
     runnerMayStart.reset();
-    BenchWindow::get().click (card (code).getPrimaryButton());
+    HarnessWindow::get().click (card (code).getPrimaryButton());
     ASSERT_NE (model->findTask (code), nullptr);
     settle();
     EXPECT_TRUE (card (code).getBadges().isEmpty());

@@ -25,7 +25,7 @@ namespace
             ASSERT_TRUE (storeCachedLibrary (syntheticCatalogue (productCount)));
             model = std::make_unique<Dorva> (unreachableServer());
             screen = std::make_unique<LibraryScreen> (*model);
-            BenchWindow::get().show (*screen, 1000, 700);
+            HarnessWindow::get().show (*screen, 1000, 700);
             ASSERT_TRUE (waitFor ([&]
                                   { return ! model->isOnline() && model->getBusy() == 0; }));
             settle();
@@ -33,7 +33,7 @@ namespace
 
         void TearDown() override
         {
-            BenchWindow::get().clear();
+            HarnessWindow::get().clear();
             screen.reset();
             model.reset();
         }
@@ -64,7 +64,7 @@ TEST_F (LibraryLayout, TheGridFollowsTheUsableWidth)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.viewWidth);
-        BenchWindow::get().resize (c.viewWidth, 700);
+        HarnessWindow::get().resize (c.viewWidth, 700);
         ASSERT_EQ (view.getViewport().getWidth(), c.viewWidth);
 
         const auto grid = LibraryView::gridFor (view.getViewport().getWidth());
@@ -109,7 +109,7 @@ TEST_F (LibraryLayout, TheHeaderPlacesItsControlsFromTheRightBelowTheOfflineBann
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.width);
-        BenchWindow::get().resize (c.width, 700);
+        HarnessWindow::get().resize (c.width, 700);
         EXPECT_EQ (view.getViewport().getBounds(), juce::Rectangle<int> (0, 206, c.width, 700 - 206));
         EXPECT_EQ (view.getRefreshButton().getBounds(), c.refresh);
         EXPECT_EQ (view.getSearchInput().getBounds(), c.search);
@@ -122,7 +122,7 @@ TEST_F (LibraryLayout, TheHeaderPlacesItsControlsFromTheRightBelowTheOfflineBann
     EXPECT_EQ (screen->updates.getViewport().getBounds(), juce::Rectangle<int> (0, 38 + 128, 60, 700 - 166));
     EXPECT_FALSE (screen->updates.getSearchInput().isVisible()) << "the Updates page has no search";
 
-    BenchWindow::get().resize (1000, 100);
+    HarnessWindow::get().resize (1000, 100);
     EXPECT_EQ (screen->updates.getViewport().getBounds(), juce::Rectangle<int> (0, 100, 1000, 0)) << "the header never takes more than the height";
 }
 
@@ -136,7 +136,7 @@ TEST_F (LibraryLayout, ThePanelIsAtMost540WideAnd60NarrowerThanThePage)
     for (const auto& c : { Case { 599, 539 }, Case { 600, 540 }, Case { 1200, 540 }, Case { 300, 240 } })
     {
         SCOPED_TRACE (c.pageWidth);
-        BenchWindow::get().resize (c.pageWidth, 700);
+        HarnessWindow::get().resize (c.pageWidth, 700);
         screen->open ("product-1");
         screen->finishSlide();
 
@@ -154,7 +154,7 @@ TEST_F (LibraryLayout, ThePanelIsAtMost540WideAnd60NarrowerThanThePage)
 
 TEST_F (LibraryLayout, Gallery)
 {
-    BenchWindow::get().resize (1240, 820);
+    HarnessWindow::get().resize (1240, 820);
     EXPECT_TRUE (screen->saveInBothLanguages ("library", "offline"));
 }
 } // namespace dorva::ui

@@ -4,7 +4,7 @@
 // with the product panel over them, wired as the main component wires them (a card opens the
 // panel), the panel on a clock the test moves.
 
-#include "ViewBench.h"
+#include "ViewHarness.h"
 
 #include "ui/ImageCache.h"
 #include "ui/LibraryView.h"

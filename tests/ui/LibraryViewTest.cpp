@@ -43,13 +43,13 @@ namespace
             model = std::make_unique<Dorva> (options());
             ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, dorva::test::uniqueEmail ("library")));
             screen = std::make_unique<LibraryScreen> (*model);
-            BenchWindow::get().show (*screen, 1240, 820);
+            HarnessWindow::get().show (*screen, 1240, 820);
             screen->waitForPictures();
         }
 
         void TearDown() override
         {
-            BenchWindow::get().clear();
+            HarnessWindow::get().clear();
             screen.reset();
             model.reset();
             server.clearOverrides();
@@ -124,9 +124,9 @@ TEST_F (LibraryViews, AChipWithoutProductsIsLeftOutUnlessItIsAllOrTheSelectedOne
     EXPECT_EQ (chips(), juce::StringArray ({ "all", "plugins", "apps" }));
     EXPECT_EQ ((int) view.getCards().size(), (int) model->getProducts().size());
 
-    BenchWindow::get().moveTo (chipCentre ("plugins"));
+    HarnessWindow::get().moveTo (chipCentre ("plugins"));
     EXPECT_EQ (view.getHoveredChip(), "plugins");
-    BenchWindow::get().clickAt (chipCentre ("plugins"));
+    HarnessWindow::get().clickAt (chipCentre ("plugins"));
     EXPECT_EQ (view.getFilter(), "plugins");
 
     for (const auto& card : view.getCards())
@@ -139,7 +139,7 @@ TEST_F (LibraryViews, AChipWithoutProductsIsLeftOutUnlessItIsAllOrTheSelectedOne
     EXPECT_TRUE (view.getCards().empty());
     EXPECT_TRUE (screen->saveInBothLanguages ("library", "no-match"));
 
-    BenchWindow::get().clickAt (chipCentre ("all"));
+    HarnessWindow::get().clickAt (chipCentre ("all"));
     EXPECT_EQ (view.getFilter(), "all");
     EXPECT_EQ (chips(), juce::StringArray ({ "all", "apps" })) << "no longer selected, so no longer there";
     EXPECT_EQ ((int) view.getCards().size(), (int) model->getProducts().size());
@@ -148,14 +148,14 @@ TEST_F (LibraryViews, AChipWithoutProductsIsLeftOutUnlessItIsAllOrTheSelectedOne
 TEST_F (LibraryViews, AChipClickScrollsTheGridBackToTheTop)
 {
     auto& view = screen->library;
-    BenchWindow::get().resize (1240, 560);
+    HarnessWindow::get().resize (1240, 560);
     auto& viewport = view.getViewport();
     viewport.setViewPosition (0, 100000);
     settle();
     ASSERT_GT (viewport.getViewPositionY(), 0) << "the grid is taller than the page";
 
     paintNow (*screen);
-    BenchWindow::get().clickAt (chipCentre ("plugins"));
+    HarnessWindow::get().clickAt (chipCentre ("plugins"));
     EXPECT_EQ (view.getFilter(), "plugins");
     EXPECT_EQ (viewport.getViewPosition(), juce::Point<int> (0, 0));
 
@@ -164,19 +164,19 @@ TEST_F (LibraryViews, AChipClickScrollsTheGridBackToTheTop)
     settle();
     const auto scrolled = viewport.getViewPosition();
     paintNow (*screen);
-    BenchWindow::get().clickAt (chipCentre ("plugins"));
+    HarnessWindow::get().clickAt (chipCentre ("plugins"));
     EXPECT_EQ (viewport.getViewPosition(), scrolled);
-    BenchWindow::get().resize (1240, 820);
+    HarnessWindow::get().resize (1240, 820);
 }
 
 TEST_F (LibraryViews, AStaffOnlyProductCarriesItsBadgeForStaff)
 {
-    BenchWindow::get().clear();
+    HarnessWindow::get().clear();
     screen.reset();
     model = std::make_unique<Dorva> (options());
     ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, "staff@example.com"));
     screen = std::make_unique<LibraryScreen> (*model);
-    BenchWindow::get().show (*screen, 1240, 820);
+    HarnessWindow::get().show (*screen, 1240, 820);
 
     const ProductCard* staffOnly = nullptr;
     for (const auto& card : screen->library.getCards())
@@ -200,9 +200,9 @@ TEST_F (LibraryViews, TheSearchNarrowsTheChipsProductsAndEscapeShowsThemAgain)
     const auto all = codesOf (view);
     ASSERT_GT (all.size(), 3);
 
-    BenchWindow::get().click (view.getSearchInput());
+    HarnessWindow::get().click (view.getSearchInput());
     ASSERT_TRUE (view.getSearchInput().hasKeyboardFocus (true));
-    BenchWindow::get().type ("REVERB");
+    HarnessWindow::get().type ("REVERB");
     settle();
 
     // the name, kind or category holds the text, whatever the letter case
@@ -216,19 +216,19 @@ TEST_F (LibraryViews, TheSearchNarrowsTheChipsProductsAndEscapeShowsThemAgain)
     EXPECT_EQ (codesOf (view), expected);
     EXPECT_TRUE (screen->saveInBothLanguages ("library", "search"));
 
-    BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
+    HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
     settle();
     EXPECT_TRUE (view.getSearchInput().getText().isEmpty());
     EXPECT_EQ (codesOf (view), all);
 
     // within a chip, too
     paintNow (*screen);
-    BenchWindow::get().clickAt (chipCentre ("apps"));
-    BenchWindow::get().click (view.getSearchInput());
-    BenchWindow::get().type ("  nothing matches this  ");
+    HarnessWindow::get().clickAt (chipCentre ("apps"));
+    HarnessWindow::get().click (view.getSearchInput());
+    HarnessWindow::get().type ("  nothing matches this  ");
     settle();
     EXPECT_TRUE (view.getCards().empty());
-    BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
+    HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
     settle();
 
     juce::StringArray apps;
@@ -246,23 +246,23 @@ TEST_F (LibraryViews, AClickOnACardOrItsDetailsOpensTheProduct)
     EXPECT_EQ (card->getPrimaryButton().getButtonText(), "Install");
     EXPECT_EQ (card->getSecondaryButton().getButtonText(), "Details");
 
-    BenchWindow::get().click (*card, juce::Point<float> (card->getWidth() / 2.0f, 60.0f));
+    HarnessWindow::get().click (*card, juce::Point<float> (card->getWidth() / 2.0f, 60.0f));
     EXPECT_EQ (screen->opened, juce::StringArray { "aurora-reverb" });
     EXPECT_TRUE (screen->panel.isVisible());
     screen->finishSlide();
     screen->panel.hideNow();
 
-    BenchWindow::get().moveTo (BenchWindow::get().getHost().getLocalPoint (card, juce::Point<float> (40.0f, 40.0f)));
+    HarnessWindow::get().moveTo (HarnessWindow::get().getHost().getLocalPoint (card, juce::Point<float> (40.0f, 40.0f)));
     EXPECT_TRUE (card->isHovered());
     EXPECT_TRUE (screen->saveInBothLanguages ("library", "hovered"));
 
     // from the card onto its button and back out of the card: lit, then not
-    BenchWindow::get().moveTo (BenchWindow::get().getHost().getLocalPoint (&card->getSecondaryButton(), card->getSecondaryButton().getLocalBounds().toFloat().getCentre()));
+    HarnessWindow::get().moveTo (HarnessWindow::get().getHost().getLocalPoint (&card->getSecondaryButton(), card->getSecondaryButton().getLocalBounds().toFloat().getCentre()));
     EXPECT_TRUE (card->isHovered());
-    BenchWindow::get().click (card->getSecondaryButton());
+    HarnessWindow::get().click (card->getSecondaryButton());
     EXPECT_EQ (screen->opened, juce::StringArray ({ "aurora-reverb", "aurora-reverb" })) << "Details opens it too";
     screen->panel.hideNow();
-    BenchWindow::get().moveTo ({ 5.0f, 5.0f });
+    HarnessWindow::get().moveTo ({ 5.0f, 5.0f });
     EXPECT_FALSE (card->isHovered());
     EXPECT_EQ (model->findTask ("aurora-reverb"), nullptr) << "nothing was started";
 }
@@ -273,7 +273,7 @@ TEST_F (LibraryViews, TheRefreshButtonSpinsWhileTheModelRefreshes)
     EXPECT_FALSE (view.getRefreshButton().isSpinning());
     server.overrideAnswer ("catalog", dorva::test::object ({ { "answer", "slow" }, { "ms", 1500 } }));
 
-    BenchWindow::get().click (view.getRefreshButton());
+    HarnessWindow::get().click (view.getRefreshButton());
     EXPECT_GT (model->getBusy(), 0);
     EXPECT_TRUE (view.getRefreshButton().isSpinning()) << "at once, before the model has anything to tell";
     EXPECT_TRUE (screen->saveInBothLanguages ("library", "refreshing"));
@@ -309,7 +309,7 @@ TEST (LibraryLoading, ASessionWithoutALibraryShowsTheLoadingStateUntilOneArrives
     ASSERT_TRUE (dorva::test::storeCachedLibrary ({}));
     Dorva model (dorva::test::unreachableServer());
     LibraryScreen screen (model);
-    BenchWindow::get().show (screen, 1240, 820);
+    HarnessWindow::get().show (screen, 1240, 820);
     ASSERT_TRUE (waitFor ([&]
                           { return ! model.isOnline(); }));
     settle();
@@ -322,6 +322,6 @@ TEST (LibraryLoading, ASessionWithoutALibraryShowsTheLoadingStateUntilOneArrives
     }
 
     EXPECT_TRUE (screen.saveInBothLanguages ("library", "loading"));
-    BenchWindow::get().clear();
+    HarnessWindow::get().clear();
 }
 } // namespace dorva::ui

@@ -5,7 +5,7 @@
 // page in both languages.
 
 #include "ServerTestSupport.h"
-#include "ViewBench.h"
+#include "ViewHarness.h"
 
 #include "base/ProgramConstants.h"
 #include "install/InstalledScan.h"
@@ -98,12 +98,12 @@ namespace
             email = dorva::test::uniqueEmail ("main");
             ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
             main = std::make_unique<MainComponent> (*model);
-            BenchWindow::get().show (*main, windowWidth, windowHeight);
+            HarnessWindow::get().show (*main, windowWidth, windowHeight);
         }
 
         void TearDown() override
         {
-            BenchWindow::get().clear();
+            HarnessWindow::get().clear();
             main.reset();
             server.clearOverrides();
             EXPECT_TRUE (waitFor ([&]
@@ -156,7 +156,7 @@ namespace
             return {};
         }
 
-        void clickItem (int page) { BenchWindow::get().clickAt (itemOf (page).getCentre()); }
+        void clickItem (int page) { HarnessWindow::get().clickAt (itemOf (page).getCentre()); }
 
         /** Opens a product through a click on its card on the Library page and lets it slide in. */
         void openThroughItsCard (const juce::String& code)
@@ -167,7 +167,7 @@ namespace
             {
                 if (card->getProduct().code == code)
                 {
-                    BenchWindow::get().click (*card, juce::Point<float> ((float) card->getWidth() / 2.0f, 40.0f));
+                    HarnessWindow::get().click (*card, juce::Point<float> ((float) card->getWidth() / 2.0f, 40.0f));
                     break;
                 }
             }
@@ -260,12 +260,12 @@ TEST_F (MainComponentTest, AClickOnEachItemShowsItsPageAndClosesAnOpenPanel)
         // the pointer over the item lights it and shows the hand (coming from the page: the
         // item's button hears it enter)
         const auto item = itemOf (page);
-        BenchWindow::get().moveTo ({ 600.0f, 300.0f });
-        BenchWindow::get().moveTo (item.getCentre());
+        HarnessWindow::get().moveTo ({ 600.0f, 300.0f });
+        HarnessWindow::get().moveTo (item.getCentre());
         EXPECT_EQ (main->getHoveredItem(), page);
         EXPECT_EQ (main->getNavigationItem (page).getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
-        BenchWindow::get().clickAt (item.getCentre());
+        HarnessWindow::get().clickAt (item.getCentre());
         EXPECT_EQ (main->getCurrentPage(), page) << "from " << from;
         EXPECT_EQ (visiblePages(), juce::Array<int> { page });
         EXPECT_TRUE (main->getProductPanel().isClosing()) << "the panel slides out, also on the page already shown";
@@ -279,16 +279,16 @@ TEST_F (MainComponentTest, AClickOnEachItemShowsItsPageAndClosesAnOpenPanel)
 
     // between the items, and off the sidebar, nothing is lit
     const auto gap = itemOf (1).getBottomLeft().translated (40.0f, 2.0f);
-    BenchWindow::get().moveTo (gap);
+    HarnessWindow::get().moveTo (gap);
     EXPECT_EQ (main->getHoveredItem(), -1);
     EXPECT_EQ (main->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor)) << "the sidebar between the items";
-    BenchWindow::get().moveTo (itemOf (2).getCentre());
+    HarnessWindow::get().moveTo (itemOf (2).getCentre());
     EXPECT_EQ (main->getHoveredItem(), 2);
-    BenchWindow::get().moveTo ({ 600.0f, 300.0f });
+    HarnessWindow::get().moveTo ({ 600.0f, 300.0f });
     EXPECT_EQ (main->getHoveredItem(), -1);
 
     // a click between the items changes nothing
-    BenchWindow::get().clickAt (gap);
+    HarnessWindow::get().clickAt (gap);
     EXPECT_EQ (main->getCurrentPage(), 0);
 }
 
@@ -362,7 +362,7 @@ TEST_F (MainComponentTest, ANarrowWindowGivesTheSidebarTheWholeWidth)
     for (const auto width : { windowWidth, 249, 248, 200 })
     {
         SCOPED_TRACE (width);
-        BenchWindow::get().resize (width, windowHeight);
+        HarnessWindow::get().resize (width, windowHeight);
         const auto sidebar = juce::jmin (width, 248);
         const juce::Rectangle<int> whole (0, 0, width, windowHeight), content (sidebar, 0, width - sidebar, windowHeight);
 
@@ -425,10 +425,10 @@ TEST_F (MainComponentTest, SignOutOnTheAccountPageBringsBackTheSignInScreen)
     clickItem (MainComponent::accountPage);
     ASSERT_TRUE (main->getAccountPage().isVisible());
 
-    BenchWindow::get().click (main->getAccountPage().getContent().signOut);
+    HarnessWindow::get().click (main->getAccountPage().getContent().signOut);
     ASSERT_TRUE (main->getDialog().isVisible());
     ASSERT_EQ (main->getDialog().getOptionButtons().size(), 1);
-    BenchWindow::get().click (*main->getDialog().getOptionButtons()[0]);
+    HarnessWindow::get().click (*main->getDialog().getOptionButtons()[0]);
 
     EXPECT_EQ (model->getState(), SignInState::signedOut);
     EXPECT_FALSE (sessionFile().exists());
@@ -486,7 +486,7 @@ TEST_F (MainComponentTest, ALinkToAKnownProductOpensItOnTheLibraryPageAndAnUnkno
 TEST_F (MainComponentTest, ALinkThatComesWhileADialogIsOpenLeavesTheDialogInFront)
 {
     clickItem (MainComponent::accountPage);
-    BenchWindow::get().click (main->getAccountPage().getContent().signOut);
+    HarnessWindow::get().click (main->getAccountPage().getContent().signOut);
     auto& dialog = main->getDialog();
     auto& panel = main->getProductPanel();
     ASSERT_TRUE (dialog.isVisible());
@@ -506,7 +506,7 @@ TEST_F (MainComponentTest, ALinkThatComesWhileADialogIsOpenLeavesTheDialogInFron
     auto* under = main->getComponentAt (main->getLocalPoint (&dialog, dialog.getBoxBounds().getCentre()).toInt());
     EXPECT_TRUE (under == &dialog || dialog.isParentOf (under));
     EXPECT_TRUE (saveToGallery (*main, "main", "link-under-dialog"));
-    BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
+    HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (model->getState(), SignInState::signedIn) << "no option was chosen";
     EXPECT_TRUE (panel.isVisible());
@@ -576,7 +576,7 @@ TEST_F (MainComponentTest, TheNewVersionCardAndItsButtonStartTheProgramsUpdate)
     const auto picture = paintNow (*main);
     EXPECT_NE (pixel (picture, 18, windowHeight - 160), pixel (picture, 12, windowHeight - 160));
 
-    BenchWindow::get().click (button);
+    HarnessWindow::get().click (button);
     const auto* task = model->findTask (programCode);
     ASSERT_NE (task, nullptr) << "the click started the program's update";
     EXPECT_TRUE (task->selfUpdate);
@@ -610,7 +610,7 @@ TEST_F (MainComponentTest, ADownloadsProgressRepaintsItsCardAndNotTheSidebarOrTh
     ASSERT_TRUE (product->release.has_value());
     ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("files/" + product->release->fileName, object ({ { "answer", "trickle" }, { "ms", 200 } })));
 
-    auto& host = BenchWindow::get().getHost();
+    auto& host = HarnessWindow::get().getHost();
     const auto& cards = main->getLibraryPage().getCards();
     ProductCard* changing = nullptr;
     ProductCard* other = nullptr;
@@ -636,7 +636,7 @@ TEST_F (MainComponentTest, ADownloadsProgressRepaintsItsCardAndNotTheSidebarOrTh
                          return false;
                  return true; },
              8000);
-    BenchWindow::get().moveTo ({ 700.0f, 12.0f });
+    HarnessWindow::get().moveTo ({ 700.0f, 12.0f });
 
     Probe sidebar, card, otherCard;
     sidebar.setBounds (0, 0, MainComponent::sidebarWidth, windowHeight);
@@ -653,7 +653,7 @@ TEST_F (MainComponentTest, ADownloadsProgressRepaintsItsCardAndNotTheSidebarOrTh
                               return task != nullptr && task->state == TaskState::downloading && task->downloaded > 0 && model->getBusy() == 0; }));
     settle (100);
     // what showing the probes and starting the download made invalid is painted before counting
-    BenchWindow::get().peer().performAnyPendingRepaintsNow();
+    HarnessWindow::get().peer().performAnyPendingRepaintsNow();
 
     for (auto* probe : { &sidebar, &card, &otherCard })
         probe->paints = 0;
@@ -667,7 +667,7 @@ TEST_F (MainComponentTest, ADownloadsProgressRepaintsItsCardAndNotTheSidebarOrTh
                  progress.insert (task->downloaded);
                  return progress.size() >= 4; },
              20000);
-    BenchWindow::get().peer().performAnyPendingRepaintsNow();
+    HarnessWindow::get().peer().performAnyPendingRepaintsNow();
 
     ASSERT_GE (progress.size(), 3u) << "the download went on through a few progress posts";
     EXPECT_GT (card.paints, 0) << "the card that changed is repainted";
@@ -717,7 +717,7 @@ TEST_F (MainComponentTest, Gallery)
                         for (const auto& p : pages)
                         {
                             clickItem (p.page);
-                            BenchWindow::get().moveTo ({ 700.0f, 700.0f });
+                            HarnessWindow::get().moveTo ({ 700.0f, 700.0f });
                             EXPECT_TRUE (saveToGallery (*main, "main", p.state));
                             if (p.atScale2)
                             {
@@ -726,7 +726,7 @@ TEST_F (MainComponentTest, Gallery)
                         }
 
                         // the pointer over another item than the selected one
-                        BenchWindow::get().moveTo (itemOf (MainComponent::accountPage).getCentre());
+                        HarnessWindow::get().moveTo (itemOf (MainComponent::accountPage).getCentre());
                         ASSERT_EQ (main->getHoveredItem(), MainComponent::accountPage);
                         EXPECT_TRUE (saveToGallery (*main, "main", "settings-hover"));
 
@@ -751,23 +751,23 @@ TEST_F (MainComponentTest, Gallery)
                         ASSERT_FALSE (model->isOnline());
                         EXPECT_TRUE (saveToGallery (*main, "main", "offline"));
                         clickItem (MainComponent::updatesPage);
-                        BenchWindow::get().moveTo ({ 700.0f, 700.0f });
+                        HarnessWindow::get().moveTo ({ 700.0f, 700.0f });
                         EXPECT_TRUE (saveToGallery (*main, "main", "offline-updates"));
                         server.clearOverrides();
 
                         // a window narrower than the sidebar
-                        BenchWindow::get().resize (200, windowHeight);
+                        HarnessWindow::get().resize (200, windowHeight);
                         EXPECT_TRUE (saveToGallery (*main, "main", "narrow"));
-                        BenchWindow::get().resize (windowWidth, windowHeight);
+                        HarnessWindow::get().resize (windowWidth, windowHeight);
                         ASSERT_NO_FATAL_FAILURE (refreshed());
                         ASSERT_TRUE (model->isOnline());
 
                         // the sign-out question over the account page, and the sign-in screen
                         clickItem (MainComponent::accountPage);
-                        BenchWindow::get().click (main->getAccountPage().getContent().signOut);
+                        HarnessWindow::get().click (main->getAccountPage().getContent().signOut);
                         ASSERT_TRUE (main->getDialog().isVisible());
                         EXPECT_TRUE (saveToGallery (*main, "main", "sign-out-question"));
-                        BenchWindow::get().click (*main->getDialog().getOptionButtons()[0]);
+                        HarnessWindow::get().click (*main->getDialog().getOptionButtons()[0]);
                         ASSERT_TRUE (main->getSignInView().isVisible());
                         EXPECT_TRUE (saveToGallery (*main, "main", "signed-out"));
 

@@ -32,13 +32,13 @@ namespace
             model = std::make_unique<Dorva> (o);
             ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, dorva::test::uniqueEmail ("panel")));
             screen = std::make_unique<LibraryScreen> (*model);
-            BenchWindow::get().show (*screen, width, height);
+            HarnessWindow::get().show (*screen, width, height);
             screen->waitForPictures();
         }
 
         void TearDown() override
         {
-            BenchWindow::get().clear();
+            HarnessWindow::get().clear();
             screen.reset();
             model.reset();
             server.clearOverrides();
@@ -87,11 +87,11 @@ TEST_F (ProductPanels, EscapeTheCloseButtonAndAClickOnTheScrimSlideItOutAndASeco
 
     const Way ways[] = {
         { "Escape", [] (LibraryScreen&)
-          { BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+          { HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey)); } },
         { "the close button", [] (LibraryScreen& s)
-          { BenchWindow::get().click (s.panel.getCloseButton()); } },
+          { HarnessWindow::get().click (s.panel.getCloseButton()); } },
         { "a click on the scrim", [] (LibraryScreen&)
-          { BenchWindow::get().clickAt ({ 200.0f, 400.0f }); } },
+          { HarnessWindow::get().clickAt ({ 200.0f, 400.0f }); } },
     };
 
     for (const auto& way : ways)
@@ -120,7 +120,7 @@ TEST_F (ProductPanels, EscapeTheCloseButtonAndAClickOnTheScrimSlideItOutAndASeco
         advance (55.0);
         const auto fraction = panel().shownFraction();
         EXPECT_FLOAT_EQ (fraction, 0.421875f);
-        BenchWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
+        HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
         EXPECT_TRUE (panel().isClosing());
         EXPECT_FLOAT_EQ (panel().shownFraction(), fraction) << "the slide did not start again";
 
@@ -139,7 +139,7 @@ TEST_F (ProductPanels, EscapeTheCloseButtonAndAClickOnTheScrimSlideItOutAndASeco
 
 TEST_F (ProductPanels, AnotherProductWhileOpenSwapsTheContentWithoutASlideAndScrollsToTheTop)
 {
-    BenchWindow::get().resize (width, 520);
+    HarnessWindow::get().resize (width, 520);
     ASSERT_NO_FATAL_FAILURE (openFully ("aurora-reverb"));
     ASSERT_GT (panel().getContent().getHeight(), panel().getViewport().getHeight()) << "the content scrolls";
     panel().getViewport().setViewPosition (0, 200);

@@ -5,7 +5,7 @@
 #include "DesktopCapture.h"
 #include "RegistryValueGuard.h"
 #include "ServerTestSupport.h"
-#include "ViewBench.h"
+#include "ViewHarness.h"
 
 #include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
@@ -87,12 +87,12 @@ namespace
                 requests.push_back (request);
                 return answer;
             };
-            BenchWindow::get().show (*screen, pageWidth, pageHeight);
+            HarnessWindow::get().show (*screen, pageWidth, pageHeight);
         }
 
         void TearDown() override
         {
-            BenchWindow::get().clear();
+            HarnessWindow::get().clear();
             screen.reset();
 
             // a self-update or install still on its way must not post into a model that is gone
@@ -144,7 +144,7 @@ namespace
                 viewport.setViewPosition (0, juce::jmax (0, control.getY() - 40));
 
             settle();
-            BenchWindow::get().click (control, local);
+            HarnessWindow::get().click (control, local);
         }
 
         /** Clicks option i of the language control. */
@@ -504,7 +504,7 @@ TEST_F (SettingsViewTest, TheLayoutFollowsTheWidthAndScrollsWhenShort)
         for (const auto& s : sizes)
         {
             SCOPED_TRACE (juce::String (s.width) + " x " + juce::String (s.height) + (withResets ? " with the reset buttons and the update" : ""));
-            BenchWindow::get().resize (s.width, s.height);
+            HarnessWindow::get().resize (s.width, s.height);
             auto& c = page();
             const auto right = 40 + s.cardWidth - 24;
 
@@ -605,7 +605,7 @@ TEST_F (SettingsViewTest, TheApplicationCardsTextsWrapInsideTheirRoomAtEveryWidt
             for (const auto width : { 700, 852, 1000, 1240, 1400 })
             {
                 SCOPED_TRACE (language + ", " + juce::String (width) + (offered ? ", update offered" : ""));
-                BenchWindow::get().resize (width, pageHeight);
+                HarnessWindow::get().resize (width, pageHeight);
                 settle();
                 auto& c = page();
                 const auto area = c.getApplicationTextArea();
@@ -643,14 +643,14 @@ TEST_F (SettingsViewTest, TheApplicationCardsTextsWrapInsideTheirRoomAtEveryWidt
             } });
     }
 
-    BenchWindow::get().resize (pageWidth, pageHeight);
+    HarnessWindow::get().resize (pageWidth, pageHeight);
 }
 
 //==============================================================================
 TEST_F (SettingsViewTest, Gallery)
 {
     // the whole page, as a window of 1100 × 1000 would show it
-    BenchWindow::get().resize (pageWidth, 942);
+    HarnessWindow::get().resize (pageWidth, 942);
     const auto other = scratch ("Plug-ins");
     const auto blocked = scratch ("Blocked");
     ASSERT_TRUE (blocked.getChildFile ("Orlvane Audio").replaceWithText ("not a folder"));
@@ -680,10 +680,10 @@ TEST_F (SettingsViewTest, Gallery)
                             EXPECT_TRUE (saveToGallery (*screen, "settings", "update-offered", scale));
 
                         // the narrow page: the application card's buttons below its texts
-                        BenchWindow::get().resize (700, 1000);
+                        HarnessWindow::get().resize (700, 1000);
                         settle();
                         EXPECT_TRUE (saveToGallery (*screen, "settings", "update-offered-narrow", 1.0f));
-                        BenchWindow::get().resize (pageWidth, 942);
+                        HarnessWindow::get().resize (pageWidth, 942);
                         settle();
 
                         // another VST3 folder (the warning) and a vendor folder that cannot be written

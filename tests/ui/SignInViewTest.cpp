@@ -2,7 +2,7 @@
 // Return, clicks and the clipboard go through the window's peer as the system's would.
 
 #include "ServerTestSupport.h"
-#include "ViewBench.h"
+#include "ViewHarness.h"
 
 #include "kit/CodeEntry.h"
 #include "kit/DorvaButton.h"
@@ -42,7 +42,7 @@ namespace
     }
 
     /** A model on the reference server (or on a closed port) and the view over it, shown in the
-        bench window; every test has data folders of its own. */
+        harness window; every test has data folders of its own. */
     class SignInViewTest : public ::testing::Test
     {
     protected:
@@ -57,22 +57,22 @@ namespace
 
         void TearDown() override
         {
-            bench.clear();
+            harness.clear();
             view.reset();
             server.clearOverrides();
         }
 
         void show (int width = 1240, int height = 820)
         {
-            bench.clear();
+            harness.clear();
             view = std::make_unique<SignInView> (*model);
-            bench.show (*view, width, height);
+            harness.show (*view, width, height);
         }
 
         /** The model on a port where nothing listens, as when the server is down. */
         void useUnreachableServer()
         {
-            bench.clear();
+            harness.clear();
             view.reset();
             model = std::make_unique<Dorva> (at ("https://localhost:9/api/dorva/v1"));
             show();
@@ -99,16 +99,16 @@ namespace
         /** Clicks into the e-mail field and types the address key by key over what it held. */
         void typeAddress (const juce::String& email)
         {
-            bench.click (emailField());
-            bench.press (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
-            bench.type (email);
+            harness.click (emailField());
+            harness.press (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+            harness.type (email);
         }
 
         /** Types the address, presses Return and waits for the e-mailed code; returns it. */
         juce::String reachCodeStep (const juce::String& email)
         {
             typeAddress (email);
-            bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+            harness.press (juce::KeyPress (juce::KeyPress::returnKey));
             EXPECT_TRUE (waitIdle());
             EXPECT_EQ (view->getStep(), 1) << view->getMessage();
             return server.codeFor (email);
@@ -120,16 +120,16 @@ namespace
             answer comes back within the same turn of the message loop. */
         void clickWithAnswerQueued (juce::Component& target, const std::function<bool()>& answered)
         {
-            const auto at = bench.getHost().getLocalPoint (&target, target.getLocalBounds().toFloat().getCentre());
+            const auto at = harness.getHost().getLocalPoint (&target, target.getLocalBounds().toFloat().getCentre());
             const auto time = juce::Time::currentTimeMillis();
 
             for (const auto& [buttons, offset] : { std::pair (juce::ModifierKeys::noModifiers, 0), std::pair (juce::ModifierKeys::leftButtonModifier, 20), std::pair (juce::ModifierKeys::noModifiers, 40) })
-                bench.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                               at,
-                                               juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons),
-                                               juce::MouseInputSource::defaultPressure,
-                                               juce::MouseInputSource::defaultOrientation,
-                                               time + offset);
+                harness.peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                                 at,
+                                                 juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons),
+                                                 juce::MouseInputSource::defaultPressure,
+                                                 juce::MouseInputSource::defaultOrientation,
+                                                 time + offset);
 
             for (int i = 0; i < 500 && ! answered(); ++i)
                 juce::Thread::sleep (10);
@@ -143,7 +143,7 @@ namespace
             return trFormat ("We sent a 6-digit code to {0}. It is valid for 15 minutes.", { email });
         }
 
-        BenchWindow& bench = BenchWindow::get();
+        HarnessWindow& harness = HarnessWindow::get();
         std::unique_ptr<Dorva> model = std::make_unique<Dorva> (at (server.apiBase()));
         std::unique_ptr<SignInView> view;
     };
@@ -166,7 +166,7 @@ TEST_F (SignInViewTest, SignsInWithTheTypedAddressAndThePastedCode)
     EXPECT_TRUE (codeEntry().editor.hasKeyboardFocus (false));
 
     // six digits with a blank between the halves, as a mail may show them: they submit at once
-    bench.paste (code.substring (0, 3) + " " + code.substring (3));
+    harness.paste (code.substring (0, 3) + " " + code.substring (3));
     // (the entry is emptied as soon as the sign-in has succeeded, so the server's yes is the check)
     ASSERT_TRUE (waitFor ([this]
                           { return model->getState() == SignInState::signedIn; }))
@@ -200,7 +200,7 @@ TEST_F (SignInViewTest, WhileBusyTheFormIsLockedAndASecondSendIsIgnored)
     ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("code", object ({ { "answer", "slow" }, { "ms", 1500 } })));
     const auto email = uniqueEmail ("busy");
     typeAddress (email);
-    bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+    harness.press (juce::KeyPress (juce::KeyPress::returnKey));
 
     ASSERT_TRUE (view->isBusy());
     EXPECT_TRUE (button ("send").isBusy());
@@ -209,8 +209,8 @@ TEST_F (SignInViewTest, WhileBusyTheFormIsLockedAndASecondSendIsIgnored)
 
     // Return again, and a click on the button as if it were enabled: neither sends
     button ("send").setEnabled (true);
-    bench.click (button ("send"));
-    bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+    harness.click (button ("send"));
+    harness.press (juce::KeyPress (juce::KeyPress::returnKey));
 
     ASSERT_TRUE (waitIdle());
     EXPECT_EQ (view->getStep(), 1);
@@ -223,7 +223,7 @@ TEST_F (SignInViewTest, AWrongCodeShowsTheServersTextEmptiesTheEntryAndFocusesIt
     const auto code = reachCodeStep (uniqueEmail ("wrong"));
     ASSERT_EQ (code.length(), 6);
 
-    bench.paste (wrongCode (code));
+    harness.paste (wrongCode (code));
     ASSERT_TRUE (waitIdle());
 
     EXPECT_EQ (view->getMessage(), tr ("The code is not right or has expired. Check it or ask for a new one."));
@@ -238,7 +238,7 @@ TEST_F (SignInViewTest, AWrongCodeShowsTheServersTextEmptiesTheEntryAndFocusesIt
     EXPECT_TRUE (view->isMessageError()) << "emptying the entry is no change of the code that clears the error";
 
     // the right code still signs in, typed this time
-    bench.type (code);
+    harness.type (code);
     EXPECT_TRUE (waitFor ([this]
                           { return model->getState() == SignInState::signedIn; }))
         << view->getMessage();
@@ -257,7 +257,7 @@ TEST_F (SignInViewTest, TooManyWrongCodesShowTheRateLimitText)
     while (view->getMessage() != limited && tries < 20)
     {
         ASSERT_TRUE (codeEntry().editor.hasKeyboardFocus (false)) << "after try " << tries;
-        bench.paste (wrongCode (code));
+        harness.paste (wrongCode (code));
         ++tries;
         ASSERT_TRUE (waitIdle());
         ASSERT_TRUE (view->getMessage() == wrong || view->getMessage() == limited) << view->getMessage();
@@ -268,7 +268,7 @@ TEST_F (SignInViewTest, TooManyWrongCodesShowTheRateLimitText)
     EXPECT_TRUE (view->isMessageError());
 
     // even the right code is refused now
-    bench.paste (code);
+    harness.paste (code);
     ASSERT_TRUE (waitIdle());
     EXPECT_EQ (view->getMessage(), limited);
     EXPECT_EQ (model->getState(), SignInState::signedOut);
@@ -278,7 +278,7 @@ TEST_F (SignInViewTest, AnUnreachableServerShowsTheNetworkTextAndTypingRemovesIt
 {
     useUnreachableServer();
     typeAddress ("demo@example.com");
-    bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+    harness.press (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (waitIdle());
 
     EXPECT_EQ (view->getMessage(), tr ("Cannot reach Orlvane Audio. Check the internet connection and try again."));
@@ -287,7 +287,7 @@ TEST_F (SignInViewTest, AnUnreachableServerShowsTheNetworkTextAndTypingRemovesIt
     EXPECT_FALSE (view->getLayout().messageBox.isEmpty());
     EXPECT_TRUE (emailField().hasKeyboardFocus (false)) << "the field took the focus back";
 
-    bench.type ("m");
+    harness.type ("m");
     EXPECT_EQ (view->getMessage(), "");
     EXPECT_TRUE (view->getLayout().messageBox.isEmpty());
     EXPECT_EQ (emailField().getText(), "demo@example.comm");
@@ -301,7 +301,7 @@ TEST_F (SignInViewTest, AResendKeepsTheCodeStepAndAFailedOneToo)
 
     // two digits typed; the click takes the focus from the entry, and the new code's answer
     // comes in the same turn as that focus loss
-    bench.type (first.substring (0, 2));
+    harness.type (first.substring (0, 2));
     clickWithAnswerQueued (button ("resend"), [&]
                            { return codesSentTo (email) == 2; });
     ASSERT_TRUE (waitIdle());
@@ -314,7 +314,7 @@ TEST_F (SignInViewTest, AResendKeepsTheCodeStepAndAFailedOneToo)
 
     // a resend the server never answers
     ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("code", object ({ { "answer", "drop" } })));
-    bench.click (button ("resend"));
+    harness.click (button ("resend"));
     ASSERT_TRUE (waitIdle());
 
     EXPECT_EQ (view->getStep(), 1);
@@ -322,7 +322,7 @@ TEST_F (SignInViewTest, AResendKeepsTheCodeStepAndAFailedOneToo)
     EXPECT_TRUE (view->isMessageError());
 
     // the newest code signs in
-    bench.type (server.codeFor (email));
+    harness.type (server.codeFor (email));
     EXPECT_TRUE (waitFor ([this]
                           { return model->getState() == SignInState::signedIn; }))
         << view->getMessage();
@@ -334,19 +334,19 @@ TEST_F (SignInViewTest, AnAddressWithoutAtSignSendsNothing)
     {
         SCOPED_TRACE (text);
         emailField().setText (text, true);
-        bench.click (emailField());
+        harness.click (emailField());
         settle();
         EXPECT_FALSE (button ("send").isEnabled());
 
-        bench.press (juce::KeyPress (juce::KeyPress::returnKey));
-        bench.click (button ("send"));
+        harness.press (juce::KeyPress (juce::KeyPress::returnKey));
+        harness.click (button ("send"));
         EXPECT_FALSE (view->isBusy());
         settle (200);
         EXPECT_EQ (view->getStep(), 0);
         EXPECT_EQ (view->getMessage(), "");
     }
 
-    bench.type ("@");
+    harness.type ("@");
     EXPECT_TRUE (button ("send").isEnabled()) << "an at sign is enough for the view; the server judges the rest";
 }
 
@@ -356,22 +356,22 @@ TEST_F (SignInViewTest, ChangingTheCodeRemovesAnErrorButNotTheNotice)
     const auto code = reachCodeStep (email);
     ASSERT_EQ (code.length(), 6);
 
-    bench.type ("1");
+    harness.type ("1");
     EXPECT_EQ (view->getMessage(), noticeFor (email));
     EXPECT_FALSE (view->getLayout().messageBox.isEmpty());
 
     // the other five of a wrong code: it completes and is refused
-    bench.press (juce::KeyPress (juce::KeyPress::backspaceKey));
-    bench.type (wrongCode (code));
+    harness.press (juce::KeyPress (juce::KeyPress::backspaceKey));
+    harness.type (wrongCode (code));
     ASSERT_TRUE (waitIdle());
     ASSERT_TRUE (view->isMessageError());
 
-    bench.type (code.substring (0, 1));
+    harness.type (code.substring (0, 1));
     EXPECT_EQ (view->getMessage(), "");
     EXPECT_TRUE (view->getLayout().messageBox.isEmpty());
 
     // "Use another e-mail" goes back to the address, as it was typed
-    bench.click (button ("otherAddress"));
+    harness.click (button ("otherAddress"));
     EXPECT_EQ (view->getStep(), 0);
     EXPECT_EQ (codeEntry().editor.getText(), "");
     EXPECT_EQ (emailField().getText(), email);
@@ -393,7 +393,7 @@ TEST_F (SignInViewTest, FocusIsPostedWhenShownAndNothingHappensOnceTheViewIsGone
     // shown and destroyed before the posted focus arrives
     view->setVisible (false);
     view->setVisible (true);
-    bench.clear();
+    harness.clear();
     view.reset();
     settle (100);
 
@@ -402,9 +402,9 @@ TEST_F (SignInViewTest, FocusIsPostedWhenShownAndNothingHappensOnceTheViewIsGone
     ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("code", object ({ { "answer", "slow" }, { "ms", 800 } })));
     const auto email = uniqueEmail ("gone");
     typeAddress (email);
-    bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+    harness.press (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (view->isBusy());
-    bench.clear();
+    harness.clear();
     view.reset();
     EXPECT_TRUE (waitFor ([&]
                           { return model->getSettings().lastEmail == email; }))
@@ -436,7 +436,7 @@ TEST_F (SignInViewTest, LayoutOverChildBounds)
     const auto check = [&] (const Case& c)
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + ", step " + juce::String (view->getStep()));
-        bench.resize (c.width, c.height);
+        harness.resize (c.width, c.height);
 
         EXPECT_EQ (layout.brandWidth, c.brand);
         EXPECT_EQ (layout.formX, c.formX);
@@ -482,12 +482,12 @@ TEST_F (SignInViewTest, LayoutOverChildBounds)
     for (const auto& c : cases)
         check (c);
 
-    bench.resize (1240, 820);
+    harness.resize (1240, 820);
     const auto footerWithout = layout.footerY;
     const auto formTopWithout = layout.formTop;
     ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("code", object ({ { "answer", "drop" } })));
     typeAddress (uniqueEmail ("layout"));
-    bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+    harness.press (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (waitIdle());
     ASSERT_TRUE (view->isMessageError());
     EXPECT_FLOAT_EQ (layout.footerY - layout.formTop, footerWithout - formTopWithout + layout.messageBox.getHeight() + 18.0f);
@@ -496,15 +496,15 @@ TEST_F (SignInViewTest, LayoutOverChildBounds)
         check (c);
 
     // step 1 with the notice
-    bench.resize (1240, 820);
-    bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+    harness.resize (1240, 820);
+    harness.press (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (waitIdle());
     ASSERT_EQ (view->getStep(), 1);
 
     for (const auto& c : cases)
         check (c);
 
-    bench.resize (1240, 300);
+    harness.resize (1240, 300);
     EXPECT_FLOAT_EQ (layout.titleY, 40.0f) << "the short window has no room: the title stays at 40";
 
     // at the window's smallest size the two links fit side by side in either language (a
@@ -513,7 +513,7 @@ TEST_F (SignInViewTest, LayoutOverChildBounds)
                     {
         view->setVisible (false);
         view->setVisible (true);
-        bench.resize (1000, 680);
+        harness.resize (1000, 680);
         EXPECT_EQ (button ("resend").getButtonText(), tr ("Send a new code"));
         EXPECT_LT (button ("resend").getRight(), button ("otherAddress").getX()); });
 }
@@ -529,7 +529,7 @@ TEST_F (SignInViewTest, BrandBlocksShrinkFromTheTopDownToNothingWithoutOverlap)
         for (const auto height : { 1000, 820, 680, 520, 440, 380, 330, 260, 200, 150, 110, 60, 20 })
         {
             SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
-            bench.resize (width, height);
+            harness.resize (width, height);
 
             const auto& pieces = layout.brandPieces;
             ASSERT_EQ (pieces.size(), SignInView::Layout::firstRowPiece + 1);
@@ -597,26 +597,26 @@ TEST_F (SignInViewTest, Gallery)
         EXPECT_TRUE (saveToGallery (*view, "signin", "step0-typed"));
 
         ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("code", object ({ { "answer", "slow" }, { "ms", 1200 } })));
-        bench.press (juce::KeyPress (juce::KeyPress::returnKey));
+        harness.press (juce::KeyPress (juce::KeyPress::returnKey));
         ASSERT_TRUE (view->isBusy());
         EXPECT_TRUE (saveToGallery (*view, "signin", "step0-busy"));
 
         ASSERT_TRUE (waitIdle());
         ASSERT_EQ (view->getStep(), 1);
-        bench.type ("12");
+        harness.type ("12");
         EXPECT_TRUE (saveToGallery (*view, "signin", "step1-notice"));
 
-        bench.press (juce::KeyPress (juce::KeyPress::backspaceKey));
-        bench.press (juce::KeyPress (juce::KeyPress::backspaceKey));
-        bench.paste (wrongCode (server.codeFor (email)));
+        harness.press (juce::KeyPress (juce::KeyPress::backspaceKey));
+        harness.press (juce::KeyPress (juce::KeyPress::backspaceKey));
+        harness.paste (wrongCode (server.codeFor (email)));
         ASSERT_TRUE (waitIdle());
         ASSERT_TRUE (view->isMessageError());
         EXPECT_TRUE (saveToGallery (*view, "signin", "step1-error"));
 
-        bench.resize (1240, 400);
+        harness.resize (1240, 400);
         EXPECT_TRUE (saveToGallery (*view, "signin", "short"));
 
-        bench.resize (760, 680);
+        harness.resize (760, 680);
         EXPECT_TRUE (saveToGallery (*view, "signin", "narrow")); });
 }
 
@@ -637,7 +637,7 @@ TEST_F (SignInViewTest, TabVisitsEveryControlOfAStepInReadingOrder)
 
         for (int i = 0; i < presses; ++i)
         {
-            bench.press (juce::KeyPress (juce::KeyPress::tabKey));
+            harness.press (juce::KeyPress (juce::KeyPress::tabKey));
             visited.add (focusedId());
         }
 
@@ -650,10 +650,10 @@ TEST_F (SignInViewTest, TabVisitsEveryControlOfAStepInReadingOrder)
 
     const auto code = reachCodeStep (uniqueEmail ("tab"));
     ASSERT_EQ (code.length(), 6);
-    bench.type ("123456"); // a wrong code keeps the step and leaves the buttons enabled
+    harness.type ("123456"); // a wrong code keeps the step and leaves the buttons enabled
     ASSERT_TRUE (waitIdle());
     ASSERT_EQ (view->getStep(), 1);
-    bench.type ("12345");
+    harness.type ("12345");
     EXPECT_EQ (focusedId(), "code");
     EXPECT_EQ (tabOrder (4), "resend otherAddress code resend") << "\"Sign in\" waits, disabled, for the sixth digit";
 }

@@ -1,7 +1,7 @@
 // The toast stack over the model's real notices, in a real window: where the cards go, which
 // clicks they take, and the gallery.
 
-#include "ViewBench.h"
+#include "ViewHarness.h"
 
 #include "ui/Toasts.h"
 
@@ -49,8 +49,8 @@ namespace
             return o;
         }
 
-        void SetUp() override { BenchWindow::get().show (screen, width, height); }
-        void TearDown() override { BenchWindow::get().clear(); }
+        void SetUp() override { HarnessWindow::get().show (screen, width, height); }
+        void TearDown() override { HarnessWindow::get().clear(); }
 
         // the hit list is made by painting
         void repaintNow() { paintNow (screen); }
@@ -100,13 +100,13 @@ TEST_F (ToastsTest, AClickOnACardDismissesThatNoticeAndAClickBetweenCardsReaches
     ASSERT_EQ (hits.size(), 3u);
 
     // the gap of 10 between the newest and the next card, and the empty page beside the stack
-    auto& bench = BenchWindow::get();
-    bench.clickAt ({ hits[0].bounds.getCentreX(), hits[0].bounds.getY() - 5.0f });
-    bench.clickAt ({ 100.0f, 100.0f });
+    auto& harness = HarnessWindow::get();
+    harness.clickAt ({ hits[0].bounds.getCentreX(), hits[0].bounds.getY() - 5.0f });
+    harness.clickAt ({ 100.0f, 100.0f });
     EXPECT_EQ (screen.page.clicks, 2);
     EXPECT_EQ (model.getNotices().size(), 3u);
 
-    bench.clickAt (hits[1].bounds.getCentre());
+    harness.clickAt (hits[1].bounds.getCentre());
     EXPECT_EQ (screen.page.clicks, 2) << "the card takes its click";
     ASSERT_EQ (model.getNotices().size(), 2u);
     EXPECT_EQ (model.getNotices()[0].text, "First");

@@ -5,7 +5,7 @@
 // on each page in both languages, the toasts announced, and the gallery of focused states.
 
 #include "ServerTestSupport.h"
-#include "ViewBench.h"
+#include "ViewHarness.h"
 
 #include "base/ProgramConstants.h"
 #include "kit/Palette.h"
@@ -71,12 +71,12 @@ namespace
             ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, dorva::test::uniqueEmail ("keys")));
             main = std::make_unique<MainComponent> (*model, [this] (const juce::String& text, Priority priority)
                                                     { announced.push_back ({ text, priority }); });
-            BenchWindow::get().show (*main, windowWidth, windowHeight);
+            HarnessWindow::get().show (*main, windowWidth, windowHeight);
         }
 
         void TearDown() override
         {
-            BenchWindow::get().clear();
+            HarnessWindow::get().clear();
             main.reset();
             server.clearOverrides();
             model.reset();
@@ -86,7 +86,7 @@ namespace
             control.post ("test/offer", object ({ { "product", "orlvane-audio-manager" } }));
         }
 
-        void press (const juce::KeyPress& key) { BenchWindow::get().press (key); }
+        void press (const juce::KeyPress& key) { HarnessWindow::get().press (key); }
 
         /** The stops Tab visits from the component itself holding the focus, once round. */
         std::vector<juce::Component*> tabRound (const juce::KeyPress& key = tab)
@@ -426,7 +426,7 @@ TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
     press (returnKey);
     ASSERT_TRUE (waitFor ([&]
                           { return panel.isVisible() && ! panel.isSliding(); }));
-    BenchWindow::get().click (panel.getCloseButton());
+    HarnessWindow::get().click (panel.getCloseButton());
     EXPECT_EQ (focused(), &card->getSecondaryButton());
     EXPECT_FALSE (card->getSecondaryButton().showsFocus());
     ASSERT_TRUE (waitFor ([&]
@@ -605,7 +605,7 @@ TEST_F (WindowKeyboardTest, TheFocusMovesOnlyWhereTheUserPutsIt)
 
     // the window's activation: the content holds the focus, no field
     EXPECT_EQ (focused(), main.get()) << nameOf (focused());
-    BenchWindow::get().getHost().toFront (true);
+    HarnessWindow::get().getHost().toFront (true);
     settle();
     EXPECT_FALSE (search.hasKeyboardFocus (true));
 
@@ -613,19 +613,19 @@ TEST_F (WindowKeyboardTest, TheFocusMovesOnlyWhereTheUserPutsIt)
     auto* chip = main->getLibraryPage().getChip ("plugins");
     ASSERT_NE (chip, nullptr);
     ASSERT_TRUE (chip->isVisible());
-    BenchWindow::get().click (*chip);
+    HarnessWindow::get().click (*chip);
     EXPECT_EQ (main->getLibraryPage().getFilter(), "plugins");
     EXPECT_FALSE (search.hasKeyboardFocus (true));
     EXPECT_FALSE (chip->showsFocus()) << "no ring after a click";
 
     // the panel opened by a click on a card and closed by a click on the scrim: back to the card
     auto& card = *main->getLibraryPage().getCards().front();
-    BenchWindow::get().click (card, juce::Point<float> ((float) card.getWidth() / 2.0f, 40.0f));
+    HarnessWindow::get().click (card, juce::Point<float> ((float) card.getWidth() / 2.0f, 40.0f));
     auto& panel = main->getProductPanel();
     ASSERT_TRUE (panel.isVisible());
     ASSERT_TRUE (waitFor ([&]
                           { return ! panel.isSliding(); }));
-    BenchWindow::get().clickAt ({ 300.0f, 400.0f });
+    HarnessWindow::get().clickAt ({ 300.0f, 400.0f });
     EXPECT_TRUE (panel.isClosing());
     EXPECT_FALSE (search.hasKeyboardFocus (true)) << nameOf (focused());
     EXPECT_EQ (focused(), &card);
@@ -633,11 +633,11 @@ TEST_F (WindowKeyboardTest, TheFocusMovesOnlyWhereTheUserPutsIt)
                           { return ! panel.isVisible(); }));
 
     // a click into the field does put it there
-    BenchWindow::get().click (search);
+    HarnessWindow::get().click (search);
     EXPECT_TRUE (search.hasKeyboardFocus (true));
 
     // a click on the sidebar's background takes it out of the field again
-    BenchWindow::get().clickAt ({ 120.0f, 400.0f });
+    HarnessWindow::get().clickAt ({ 120.0f, 400.0f });
     EXPECT_EQ (focused(), main.get());
 
     // signed out, the window's activation puts the focus into the sign-in field, as the sign-in

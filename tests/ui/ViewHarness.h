@@ -1,6 +1,6 @@
 #pragma once
 
-// The views' test bench: one real window on the test display (Wine's virtual one) that holds the
+// The views' test harness: one real window on the test display (Wine's virtual one) that holds the
 // view under test, real mouse and key events delivered through the window's peer as the system's
 // would be, and the gallery of rendered states.
 
@@ -29,13 +29,13 @@ inline void settle (int ms = 30)
 
 /** The one window of the process (under Wine a second window made and destroyed in one process
     crashed in JUCE's display tracking), with the program's look-and-feel. */
-class BenchWindow
+class HarnessWindow
 {
 public:
-    static BenchWindow& get()
+    static HarnessWindow& get()
     {
-        static BenchWindow bench;
-        return bench;
+        static HarnessWindow harness;
+        return harness;
     }
 
     /** Puts the view into the window, filling it, at the given size; the window takes focus. */
@@ -120,7 +120,7 @@ public:
     }
 
 private:
-    BenchWindow()
+    HarnessWindow()
     {
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         host.setWantsKeyboardFocus (false);
@@ -134,7 +134,7 @@ private:
         settle (100);
     }
 
-    ~BenchWindow()
+    ~HarnessWindow()
     {
         host.removeFromDesktop();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -8,7 +8,7 @@
 #include "NativeWindow.h"
 #include "ServerTestSupport.h"
 
-#include "../ui/CachedLibrary.h"
+#include "CachedLibrary.h"
 
 #include "app/DorvaTray.h"
 #include "app/DorvaWindow.h"
@@ -76,20 +76,20 @@ private:
     juce::ChangeBroadcaster& broadcaster;
 };
 
-class AppBench
+class AppHarness
 {
 public:
-    static AppBench& get()
+    static AppHarness& get()
     {
         if (instance == nullptr)
-            instance.reset (new AppBench());
+            instance.reset (new AppHarness());
 
         return *instance;
     }
 
     static void close() { instance.reset(); }
 
-    ~AppBench()
+    ~AppHarness()
     {
         // in the application's order: tray, window, model
         tray.reset();
@@ -199,7 +199,7 @@ public:
     juce::Rectangle<int> contentAtCreation;
 
 private:
-    AppBench()
+    AppHarness()
     {
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         setLanguage ("en");
@@ -228,37 +228,37 @@ private:
 
     juce::int64 time = juce::Time::currentTimeMillis();
 
-    static inline std::unique_ptr<AppBench> instance;
+    static inline std::unique_ptr<AppHarness> instance;
 };
 
 /** Removes the window and the tray icon while JUCE still runs, after the last test. */
-class AppBenchCloser : public ::testing::Environment
+class AppHarnessCloser : public ::testing::Environment
 {
 public:
-    void TearDown() override { AppBench::close(); }
+    void TearDown() override { AppHarness::close(); }
 };
 
-inline ::testing::Environment* const appBenchCloser = ::testing::AddGlobalTestEnvironment (new AppBenchCloser());
+inline ::testing::Environment* const appHarnessCloser = ::testing::AddGlobalTestEnvironment (new AppHarnessCloser());
 
-/** A test on the bench: it begins with the settings of a first start (start with the system on,
+/** A test on the app harness: it begins with the settings of a first start (start with the system on,
     not yet welcomed), as the test's fresh data folder would give, English, and no quit asked. */
-class OnAppBench : public ::testing::Test
+class OnAppHarness : public ::testing::Test
 {
 protected:
-    OnAppBench()
-        : bench (AppBench::get())
-        , model (*bench.model)
-        , window (*bench.window)
-        , tray (*bench.tray)
+    OnAppHarness()
+        : harness (AppHarness::get())
+        , model (*harness.model)
+        , window (*harness.window)
+        , tray (*harness.tray)
     {
         model.getSettings() = Settings {};
         setLanguage ("en");
-        bench.application->quitRequests = 0;
+        harness.application->quitRequests = 0;
     }
 
-    ~OnAppBench() override { setLanguage ("en"); }
+    ~OnAppHarness() override { setLanguage ("en"); }
 
-    AppBench& bench;
+    AppHarness& harness;
     Dorva& model;
     DorvaWindow& window;
     DorvaTray& tray;
