@@ -1,29 +1,10 @@
 #include "model/RequestExchange.h"
 
-#include "platform/IdleConnections.h"
-
 #include <condition_variable>
 #include <mutex>
-#include <shared_mutex>
 
 namespace dorva
 {
-namespace
-{
-    /** WinINet keeps connections for the whole process: a request takes one while it connects,
-        and a request that ends early gives its own back and lets go of the idle ones while no
-        other is connecting, so that none takes the one it left. */
-    std::shared_timed_mutex& connectionGate()
-    {
-        static std::shared_timed_mutex gate;
-        return gate;
-    }
-
-    /** A request held by a server that does not answer holds the gate as long: past this the
-        connection goes without waiting for it. */
-    constexpr int gateWaitMs = 1000;
-} // namespace
-
 /** What the exchange's thread and its owner share: the owner may go before the thread ends. */
 struct RequestExchange::State
 {
@@ -53,43 +34,24 @@ struct RequestExchange::State
     void exchange (std::unique_ptr<juce::WebInputStream> stream, const ReadBody& readBody)
     {
         Answer result;
-        auto whole = true, attempted = false;
 
         if (! stopped.load())
         {
-            attempted = true;
-            bool connected;
-            {
-                const std::shared_lock<std::shared_timed_mutex> gate (connectionGate());
-                connected = stream->connect (nullptr);
-            }
-
-            whole = false;
-
-            if (connected)
+            if (stream->connect (nullptr))
             {
                 result.connected = true;
                 result.status = stream->getStatusCode();
                 const auto body = readBody != nullptr ? readBody (*stream, stopped) : std::optional<juce::String> (juce::String());
-                whole = body.has_value();
                 result.body = body.value_or (juce::String());
             }
         }
 
-        // left before its end, or answered after the owner stopped waiting: its connection
-        // carries nothing more
-        const auto abandoned = attempted && stopped.load();
-
-        if (! whole || abandoned)
-        {
-            const std::unique_lock<std::shared_timed_mutex> gate (connectionGate(), std::chrono::milliseconds (gateWaitMs));
-            stream.reset();
-            platform::closeIdleConnections();
-        }
-        else
-        {
-            stream.reset();
-        }
+        // Closed here, on the thread that made the calls, once they returned: WinINet keeps a
+        // connection for the next request only when the rest of its answer drains at once, so
+        // one left before its end is closed, never reused. (Emptying WinINet's idle pool from
+        // here instead corrupted it: Wine does that without the pool's lock, while another
+        // thread's request hands its connection back.)
+        stream.reset();
 
         {
             const std::lock_guard<std::mutex> lock (mutex);

@@ -14,9 +14,9 @@ namespace dorva
     another thread does not make a blocked WinINet call return under Wine, and closing a
     connection's handles while a call is still on them let WinINet keep that connection for the
     next request, which then went out garbled. So a stopped exchange only stops waiting: at most
-    stopWaitMs for its thread, which, once the library lets go, closes the request itself and
-    drops it with the idle connections. A request left or cut before its end never leaves its
-    connection to another. A stopped exchange runs nothing more.
+    stopWaitMs for its thread, which, once the library lets go, closes the request itself: a
+    connection whose answer was left before its end is then closed, not kept for another. A
+    stopped exchange runs nothing more.
 */
 class RequestExchange
 {

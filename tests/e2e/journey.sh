@@ -82,11 +82,18 @@ remove_product() {
   wait_until 20 receipt_gone "$1"
 }
 remove_products() { remove_product aurora-reverb "Aurora Reverb" && remove_product ember-drive "Ember Drive"; }
+# The prefix's display is ended last: a Wine program started once it is gone (a reg.exe) starts
+# a desktop without a display that the next test's program would join, and that program's
+# window never appears (JUCE's start then fails to find a graphics adapter and crashes).
 journey_cleanup() {
-  e2e_cleanup
+  if [ -n "${APP_PID:-}" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    echo "the program still runs at the end: ending it" >&2
+  fi
+  WINEPREFIX=$ORLVANE_WINEPREFIX wineserver -k 2>/dev/null
+  WINEPREFIX=$ORLVANE_WINEPREFIX wineserver -w 2>/dev/null
   remove_products
-  "$WINE_RUN" --stop >/dev/null 2>&1
   clean_up
+  "$WINE_RUN" --stop >/dev/null 2>&1
 }
 
 aurora=0
