@@ -53,8 +53,11 @@ protected:
         work ended, then the model destroyed. */
     void takeDown()
     {
-        HarnessWindow::get().clear();
-        screen.reset();
+        if (screen != nullptr)
+        {
+            HarnessWindow::get().clear();
+            screen.reset();
+        }
 
         if (model == nullptr)
             return;
