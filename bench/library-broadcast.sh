@@ -13,6 +13,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source bench/session.sh
 rounds=${1:-3}
 broadcasts=${2:-30}
 
@@ -29,15 +30,10 @@ build/windows/wine-run.sh build/windows/bench/library_broadcast_bench.exe | tr -
 port=$(cat "$state/port")
 base="https://localhost:$port/api/dorva/v1"
 ca=build/certs/dev-ca.pem
-# signed in for the machine that the program's client claims (the server takes a token only with
-# it), which every program of the prefix shares
-machine=$(build/windows/wine-run.sh build/windows/bench/api_roundtrip_bench.exe --machine | tr -d '\r')
+# signed in for the machine that the programs claim
+machine=$(bench_machine)
 email=broadcast@example.com
-curl -s --cacert "$ca" -H 'Content-Type: application/json' -d "{\"email\":\"$email\",\"lang\":\"en\"}" "$base/code" >/dev/null
-code=$(grep "\"$email\"" "$state/data/outbox.log" | tail -n 1 | sed 's/.*"code":"\([0-9]*\)".*/\1/')
-token=$(curl -s --cacert "$ca" -H 'Content-Type: application/json' \
-  -d "{\"machine\":\"$machine\",\"machine_name\":\"bench\",\"os\":\"Windows\",\"email\":\"$email\",\"code\":\"$code\",\"app_version\":\"1.0.0.4\",\"lang\":\"en\"}" \
-  "$base/sign-in" | sed 's/.*"session":"\([^"]*\)".*/\1/')
+token=$(bench_sign_in "$base" "$state" "$email" "$machine")
 
 # 500 products; the product's installer in pieces of 32 KiB, one every 120 ms
 product=aurora-reverb
