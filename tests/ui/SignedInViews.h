@@ -69,7 +69,8 @@ protected:
         settle (100);
     }
 
-    /** The views' reference server (the ui_server fixture's). */
+    /** The views' reference server (the ui_server fixture's). The fixture's own: were it handed
+        in by a derived test's constructor, `server` there would name this member, not yet set. */
     const dorva::test::ServerUnderTest server { juce::File (ORLVANE_UI_SERVER_STATE) };
     std::unique_ptr<Dorva> model;
     std::unique_ptr<Screen> screen;
