@@ -287,9 +287,13 @@ TEST_F (DorvaWindowTest, DarkTitleBar)
     ASSERT_TRUE (attributes.darkMode.has_value() || ! attributes.captionColour.has_value());
 
     if (attributes.darkMode.has_value())
+    {
         EXPECT_TRUE (*attributes.darkMode);
+    }
 
     if (attributes.captionColour.has_value())
+    {
         EXPECT_EQ (*attributes.captionColour, titleBarColour);
+    }
 }
 } // namespace dorva::test

@@ -579,7 +579,9 @@ TEST_F (LibraryFlows, CancelOnAWaitingProductKeepsItsInstallerAndNoJobTakesIt)
     const auto cancelIn = [&] (bool inPanel, const juce::String& code)
     {
         if (inPanel)
+        {
             ASSERT_NO_FATAL_FAILURE (openPanel (code));
+        }
 
         auto& cancel = inPanel ? screen->panel.getContent().getSecondaryButton() : card (code).getSecondaryButton();
         ASSERT_TRUE (cancel.isVisible());
@@ -603,14 +605,18 @@ TEST_F (LibraryFlows, CancelOnAWaitingProductKeepsItsInstallerAndNoJobTakesIt)
         EXPECT_TRUE (keptInstaller (waiting).existsAsFile()) << "the verified installer stays for a later install";
 
         if (waitingInPanel)
+        {
             ASSERT_NO_FATAL_FAILURE (closePanel());
+        }
 
         // then the download, the other way: nothing is left to install, so no job starts
         ASSERT_NO_FATAL_FAILURE (cancelIn (! waitingInPanel, downloading));
         EXPECT_EQ (model->findTask (downloading), nullptr);
 
         if (! waitingInPanel)
+        {
             ASSERT_NO_FATAL_FAILURE (closePanel());
+        }
 
         settle (500);
         EXPECT_EQ (jobsStarted.load(), 0);

@@ -172,7 +172,9 @@ TEST_F (LibraryViews, AStaffOnlyProductCarriesItsBadgeForStaff)
 
     for (const auto& card : screen->library.getCards())
         if (card->getProduct().status == "coming-soon")
+        {
             EXPECT_EQ (card->getBadges(), juce::StringArray { "Coming soon" });
+        }
 }
 
 TEST_F (LibraryViews, TheSearchNarrowsTheChipsProductsAndEscapeShowsThemAgain)

@@ -350,7 +350,9 @@ TEST_F (WindowKeyboardTest, EachPageIsReachedFromEachOtherByKeyboard)
 
                 // no key pressed, nothing moved: the focus stays in the page
                 if (from != to || juce::String (way.way).startsWith ("Ctrl and") || juce::String (way.way).startsWith ("Tab to"))
+                {
                     EXPECT_EQ (focused(), &screen->getNavigationItem (to)) << nameOf (focused());
+                }
 
                 EXPECT_TRUE (screen->getNavigationItem (to).isSelected());
             }
