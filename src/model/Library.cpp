@@ -3,6 +3,7 @@
 #include "base/DataFolders.h"
 #include "base/FileReplacement.h"
 #include "base/JsonText.h"
+#include "base/JsonWrite.h"
 
 namespace dorva
 {
@@ -18,7 +19,7 @@ juce::String libraryText (const juce::var& catalogue, const juce::var& account)
     object->setProperty ("catalog", catalogue);
     object->setProperty ("account", isJsonObject (account) ? account : juce::var());
     object->setProperty ("saved_at", (juce::int64) (juce::Time::currentTimeMillis() / 1000));
-    return juce::JSON::toString (json, true);
+    return jsonOnOneLine (json);
 }
 
 void saveLibraryText (const juce::String& text)
