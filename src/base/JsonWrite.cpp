@@ -121,6 +121,11 @@ namespace
     }
 } // namespace
 
+void writeJsonOnOneLine (juce::MemoryOutputStream& out, const juce::var& value)
+{
+    write (out, value);
+}
+
 juce::String jsonOnOneLine (const juce::var& value)
 {
     juce::MemoryOutputStream out (1024);
