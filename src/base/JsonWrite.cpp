@@ -18,15 +18,32 @@ namespace
 
         switch (c)
         {
-            case '\"': out << "\\\""; return;
-            case '\\': out << "\\\\"; return;
-            case '\a': out << "\\a"; return;
-            case '\b': out << "\\b"; return;
-            case '\f': out << "\\f"; return;
-            case '\t': out << "\\t"; return;
-            case '\r': out << "\\r"; return;
-            case '\n': out << "\\n"; return;
-            default: break;
+            case '\"':
+                out << "\\\"";
+                return;
+            case '\\':
+                out << "\\\\";
+                return;
+            case '\a':
+                out << "\\a";
+                return;
+            case '\b':
+                out << "\\b";
+                return;
+            case '\f':
+                out << "\\f";
+                return;
+            case '\t':
+                out << "\\t";
+                return;
+            case '\r':
+                out << "\\r";
+                return;
+            case '\n':
+                out << "\\n";
+                return;
+            default:
+                break;
         }
 
         if (juce::CharPointer_UTF16::getBytesRequiredFor (c) > 2)

@@ -66,8 +66,7 @@ namespace
         juce::Thread::launch ([old]
                               {
                                   old->first.clear();
-                                  old->second = juce::var();
-                              });
+                                  old->second = juce::var(); });
     }
 } // namespace
 

@@ -1,5 +1,5 @@
-#include "base/JsonParse.h"
 #include "base/JsonWrite.h"
+#include "base/JsonParse.h"
 
 #include <gtest/gtest.h>
 
