@@ -12,11 +12,11 @@
 // ORLVANE_BENCH_PARTS set, also where a full repaint's time goes.
 
 #include "CachedLibrary.h"
+#include "LibraryViewsAlone.h"
 
 #include "base/DataFolders.h"
 #include "kit/LookAndFeel.h"
 #include "l10n/Translations.h"
-#include "ui/LibraryView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,33 +25,19 @@
 
 namespace
 {
-constexpr int products = 500, broadcasts = 100, width = 1240, height = 820, sidebar = 248;
+constexpr int products = 500, broadcasts = 100, width = 1240, height = 820;
 constexpr double frameMs = 1000.0 / 60.0;
 
-/** The main window's page area beside an empty sidebar. Its own paint and its paint over the
-    children bracket the drawing of whatever region the window paints. */
-struct Window : public juce::Component
+/** The library views alone, whose own paint and paint over the children bracket the drawing of
+    whatever region the window paints. */
+struct Window : public dorva::bench::LibraryViewsAlone
 {
-    explicit Window (dorva::Dorva& model)
-        : library (model, dorva::ui::LibraryView::Mode::library, [] (const juce::String&) {})
-        , updates (model, dorva::ui::LibraryView::Mode::updates, [] (const juce::String&) {})
-    {
-        // as the program's window: opaque, so the peer paints only what is invalid
-        setOpaque (true);
-        addAndMakeVisible (library);
-        addChildComponent (updates);
-    }
-
-    void resized() override
-    {
-        library.setBounds (sidebar, 0, getWidth() - sidebar, getHeight());
-        updates.setBounds (library.getBounds());
-    }
+    using LibraryViewsAlone::LibraryViewsAlone;
 
     void paint (juce::Graphics& g) override
     {
         paintStart = juce::Time::getMillisecondCounterHiRes();
-        g.fillAll (juce::Colour (0xff0b0d11));
+        LibraryViewsAlone::paint (g);
     }
 
     void paintOverChildren (juce::Graphics&) override
@@ -60,7 +46,6 @@ struct Window : public juce::Component
         ++paints;
     }
 
-    dorva::ui::LibraryView library, updates;
     double paintStart = 0.0, paintMs = 0.0;
     int paints = 0;
 };

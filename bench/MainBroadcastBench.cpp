@@ -8,12 +8,13 @@
 // prints each round, the median ratio with its range and the worst broadcast against a frame.
 //   main_broadcast_bench BASE-ADDRESS TOKEN EMAIL PRODUCT [ROUNDS [BROADCASTS]]
 
+#include "LibraryViewsAlone.h"
+
 #include "base/DataFolders.h"
 #include "kit/LookAndFeel.h"
 #include "model/Dorva.h"
 #include "model/Session.h"
 #include "ui/ImageCache.h"
-#include "ui/LibraryView.h"
 #include "ui/MainComponent.h"
 
 #include <algorithm>
@@ -26,29 +27,6 @@ namespace
 {
 constexpr int width = 1240, height = 820, products = 500;
 constexpr double frameMs = 1000.0 / 60.0;
-
-/** The library views alone where the main window has them, beside an empty sidebar. */
-struct ViewsAlone : public juce::Component
-{
-    explicit ViewsAlone (dorva::Dorva& model)
-        : library (model, dorva::ui::LibraryView::Mode::library, [] (const juce::String&) {})
-        , updates (model, dorva::ui::LibraryView::Mode::updates, [] (const juce::String&) {})
-    {
-        setOpaque (true);
-        addAndMakeVisible (library);
-        addChildComponent (updates);
-    }
-
-    void resized() override
-    {
-        library.setBounds (dorva::ui::MainComponent::sidebarWidth, 0, getWidth() - dorva::ui::MainComponent::sidebarWidth, getHeight());
-        updates.setBounds (library.getBounds());
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff0b0d11)); }
-
-    dorva::ui::LibraryView library, updates;
-};
 
 /** The program's window: opaque, so that the peer paints only what was made invalid. */
 struct Host : public juce::Component
@@ -234,7 +212,7 @@ int main (int argc, char** argv)
                     if (kind == 0)
                         content = std::make_unique<dorva::ui::MainComponent> (model);
                     else
-                        content = std::make_unique<ViewsAlone> (model);
+                        content = std::make_unique<dorva::bench::LibraryViewsAlone> (model);
 
                     host.addAndMakeVisible (*content);
                     content->setBounds (host.getLocalBounds());

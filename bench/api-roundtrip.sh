@@ -11,6 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 requests=${1:-200}
 rounds=${2:-5}
 cd "$root"
+source bench/session.sh
 
 cmake --build build/windows --target api_roundtrip_bench >/dev/null
 state=build/windows/vendor-server-test/bench
@@ -23,15 +24,9 @@ base="https://localhost:$port/api/dorva/v1"
 url="$base/catalog?platform=windows&lang=en"
 ca=build/certs/dev-ca.pem
 
-# one session for both clients, signed in with the e-mailed code for the machine that the
-# program's client claims (the server takes a token only with it)
-machine=$(build/windows/wine-run.sh build/windows/bench/api_roundtrip_bench.exe --machine | tr -d '\r')
-email=bench@example.com
-curl -s --cacert "$ca" -H 'Content-Type: application/json' -d "{\"email\":\"$email\",\"lang\":\"en\"}" "$base/code" >/dev/null
-code=$(grep "\"$email\"" "$state/data/outbox.log" | tail -n 1 | sed 's/.*"code":"\([0-9]*\)".*/\1/')
-token=$(curl -s --cacert "$ca" -H 'Content-Type: application/json' \
-  -d "{\"machine\":\"$machine\",\"machine_name\":\"bench\",\"os\":\"Windows\",\"email\":\"$email\",\"code\":\"$code\",\"app_version\":\"1.0.0.4\",\"lang\":\"en\"}" \
-  "$base/sign-in" | sed 's/.*"session":"\([^"]*\)".*/\1/')
+# one session for both clients, for the machine that the program's client claims
+machine=$(bench_machine)
+token=$(bench_sign_in "$base" "$state" bench@example.com "$machine")
 
 clients=("ours=build/windows/bench/api_roundtrip_bench.exe")
 for extra in ${ORLVANE_BENCH_CLIENTS:-}; do clients+=("$extra"); done

@@ -13,10 +13,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source bench/session.sh
 rounds=${1:-3}
 broadcasts=${2:-30}
 
-cmake --build build/windows --target library_broadcast_bench main_broadcast_bench >/dev/null
+cmake --build build/windows --target library_broadcast_bench main_broadcast_bench api_roundtrip_bench >/dev/null
 state=build/windows/vendor-server-test/broadcast-bench
 bash tools/vendor-server/server-ctl.sh start "$state" build/linux/tools/vendor-server/vendor-server --quiet >/dev/null
 trap 'bash tools/vendor-server/server-ctl.sh stop "$state" >/dev/null 2>&1 || true; build/windows/wine-run.sh --stop >/dev/null 2>&1 || true' EXIT
@@ -29,16 +30,14 @@ build/windows/wine-run.sh build/windows/bench/library_broadcast_bench.exe | tr -
 port=$(cat "$state/port")
 base="https://localhost:$port/api/dorva/v1"
 ca=build/certs/dev-ca.pem
+# signed in for the machine that the programs claim
+machine=$(bench_machine)
 email=broadcast@example.com
-curl -s --cacert "$ca" -H 'Content-Type: application/json' -d "{\"email\":\"$email\",\"lang\":\"en\"}" "$base/code" >/dev/null
-code=$(grep "\"$email\"" "$state/data/outbox.log" | tail -n 1 | sed 's/.*"code":"\([0-9]*\)".*/\1/')
-token=$(curl -s --cacert "$ca" -H 'Content-Type: application/json' \
-  -d "{\"machine\":\"$(printf '0%.0s' $(seq 1 64))\",\"machine_name\":\"bench\",\"os\":\"Windows\",\"email\":\"$email\",\"code\":\"$code\",\"app_version\":\"1.0.0.4\",\"lang\":\"en\"}" \
-  "$base/sign-in" | sed 's/.*"session":"\([^"]*\)".*/\1/')
+token=$(bench_sign_in "$base" "$state" "$email" "$machine")
 
 # 500 products; the product's installer in pieces of 32 KiB, one every 120 ms
 product=aurora-reverb
-file=$(curl -s --cacert "$ca" -H "Authorization: Bearer $token" "$base/catalog?platform=windows&lang=en" |
+file=$(curl -s --cacert "$ca" -H "Authorization: Bearer $token" -H "X-Dorva-Machine: $machine" "$base/catalog?platform=windows&lang=en" |
   python3 -c "import json, sys; print(next(p['release']['file']['name'] for p in json.load(sys.stdin)['products'] if p['code'] == '$product'))")
 override() { curl -s --cacert "$ca" -H 'Content-Type: application/json' -d "$1" "$base/test/override" >/dev/null; }
 override '{"endpoint": "catalog", "answer": "repeated", "products": 500, "times": 0}'

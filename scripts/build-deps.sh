@@ -2,10 +2,8 @@
 # Cross-builds the image libraries that Debian's JUCE leaves out (libpng, libjpeg-turbo) from
 # Debian's own source packages into a cache folder shared by every build on this machine.
 # Prints the prefix. Nothing is rebuilt when the cache already holds the result.
-set -euo pipefail
-
-here=$(cd "$(dirname "$0")/.." && pwd)
-cache=${ORLVANE_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orlvane-deps}
+source "$(dirname "$0")/common.sh"
+cache=$(deps_cache)
 prefix=$cache/mingw64
 stamp=$prefix/.complete-v2
 
@@ -16,18 +14,9 @@ rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix/include"
 cd "$work"
 
-fetch() { # newest version that the archive still serves
-  local pkg=$1 v
-  for v in $(apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -rV); do
-    if apt-get source -qq "$pkg=$v" >/dev/null 2>&1; then return 0; fi
-  done
-  echo "build-deps: cannot fetch the source of $pkg" >&2; return 1
-}
+fetch_debian_sources libpng1.6 libjpeg-turbo >&2
 
-fetch libpng1.6 >&2
-fetch libjpeg-turbo >&2
-
-tc=$here/cmake/mingw-w64-x86_64.cmake
+tc=$root/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc)
 
 cmake -S libpng1.6-*/ -B build-png -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \

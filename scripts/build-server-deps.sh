@@ -4,10 +4,8 @@
 # libcurl (SMTP over TLS only, for the mailer), and the headers of cpp-httplib (header-only, with
 # its implementation) and nlohmann-json. zlib is libz-mingw-w64-dev's, libjpeg-turbo
 # build-deps.sh's. Prints the prefix. Nothing is rebuilt when the cache already holds the result.
-set -euo pipefail
-
-here=$(cd "$(dirname "$0")/.." && pwd)
-cache=${ORLVANE_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/orlvane-deps}
+source "$(dirname "$0")/common.sh"
+cache=$(deps_cache)
 prefix=$cache/mingw64-server
 stamp=$prefix/.complete-v2
 
@@ -24,15 +22,7 @@ rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix/include" "$prefix/lib"
 cd "$work"
 
-fetch() { # newest version that the archive still serves
-  local pkg=$1 v
-  for v in $(apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -rV); do
-    if apt-get source -qq "$pkg=$v" >/dev/null 2>&1; then return 0; fi
-  done
-  echo "build-server-deps: cannot fetch the source of $pkg" >&2; return 1
-}
-
-for pkg in openssl libsodium curl cpp-httplib nlohmann-json3; do fetch "$pkg" >&2; done
+fetch_debian_sources openssl libsodium curl cpp-httplib nlohmann-json3 >&2
 
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
@@ -55,7 +45,7 @@ host=x86_64-w64-mingw32
 )
 
 # only what the mailer uses: SMTP with STARTTLS through OpenSSL
-cmake -S curl-*/ -B build-curl -G Ninja -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+cmake -S curl-*/ -B build-curl -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"   -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DCURL_USE_OPENSSL=ON \
   -DOPENSSL_INCLUDE_DIR="$prefix/include" -DOPENSSL_CRYPTO_LIBRARY="$prefix/lib/libcrypto.a" \
   -DOPENSSL_SSL_LIBRARY="$prefix/lib/libssl.a" -DLIB_EAY="$prefix/lib/libcrypto.a" -DSSL_EAY="$prefix/lib/libssl.a" \

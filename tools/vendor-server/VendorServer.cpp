@@ -857,93 +857,117 @@ void VendorServer::handleTest (const httplib::Request& request, httplib::Respons
         for (const auto& [key, value] : body.items())
             parameters[key] = value;
 
-    // one route with two spellings: the program's test helper posts clear-overrides, a script may
-    // DELETE override
-    if (name == "clear-overrides" || (name == "override" && request.method == "DELETE"))
+    struct Control
     {
-        const std::lock_guard<std::mutex> guard (stateLock);
-        overrides.clear();
-        return answerJson (response, 200, { { "ok", true } });
-    }
+        const char* name;
+        const char* method; // nullptr: any
+        void (VendorServer::*handler) (const httplib::Request&, httplib::Response&, const Json& parameters);
+    };
 
-    if (name == "override")
-    {
-        const auto endpoint = textOr (parameters, "endpoint");
-        const auto answer = textOr (parameters, "answer");
+    // the routes that set the server's test state; every other name is a test answer. One route
+    // has two spellings: the program's test helper posts clear-overrides, a script may DELETE override
+    static const Control controls[] = {
+        { "clear-overrides", nullptr, &VendorServer::clearOverrides },
+        { "override", "DELETE", &VendorServer::clearOverrides },
+        { "override", nullptr, &VendorServer::setOverride },
+        { "offer", nullptr, &VendorServer::setOffer },
+        { "expire-codes", nullptr, &VendorServer::expireCodes },
+        { "revoke", nullptr, &VendorServer::revokeSessions },
+        { "reset-limits", nullptr, &VendorServer::resetLimits },
+        { "state", nullptr, &VendorServer::describeState },
+    };
 
-        if (endpoint.empty() || answer.empty() || endpoint.rfind ("test/", 0) == 0)
-            return answerError (response, 400, "invalid_request", "Give \"endpoint\" (not a test one) and \"answer\".");
-
-        const std::lock_guard<std::mutex> guard (stateLock);
-        overrides[endpoint] = { answer, integerParameter (parameters, "times", 1, 0, 1000000), parameters };
-        return answerJson (response, 200, { { "ok", true } });
-    }
-
-    if (name == "offer")
-    {
-        const std::lock_guard<std::mutex> guard (stateLock);
-
-        if (request.method == "DELETE")
-        {
-            offers.clear();
-            return answerJson (response, 200, { { "ok", true } });
-        }
-
-        const auto product = textOr (parameters, "product");
-        const auto version = textOr (parameters, "version");
-
-        if (! isProductCode (product))
-            return answerError (response, 400, "invalid_request", "Give \"product\" and, to offer one of its releases, \"version\".");
-
-        if (version.empty())
-            offers.erase (product);
-        else if (! catalogue.hasRelease (product, version))
-            return answerError (response, 404, "unknown_release", "There is no release " + version + " of " + product + ".");
-        else
-            offers[product] = version;
-
-        return answerJson (response, 200, { { "ok", true } });
-    }
-
-    if (name == "expire-codes")
-    {
-        store.expireCodes();
-        return answerJson (response, 200, { { "ok", true } });
-    }
-
-    if (name == "revoke")
-        return answerJson (response, 200, { { "revoked", store.revokeSessions (textOr (parameters, "email")) } });
-
-    if (name == "reset-limits")
-    {
-        store.resetLimits();
-        return answerJson (response, 200, { { "ok", true } });
-    }
-
-    if (name == "state")
-    {
-        auto state = store.describe();
-        const std::lock_guard<std::mutex> guard (stateLock);
-        state["overrides"] = Json::object();
-
-        for (const auto& [endpoint, o] : overrides)
-            state["overrides"][endpoint] = { { "answer", o.answer }, { "times", o.times } };
-
-        state["streamed_bytes"] = streamedBytes.load();
-        state["offers"] = Json::object();
-
-        for (const auto& [product, version] : offers)
-            state["offers"][product] = version;
-
-        state["picture_requests"] = Json::object();
-
-        for (const auto& [picture, count] : pictureRequests)
-            state["picture_requests"][picture] = count;
-
-        return answerJson (response, 200, state);
-    }
+    for (const auto& c : controls)
+        if (name == c.name && (c.method == nullptr || request.method == c.method))
+            return (this->*c.handler) (request, response, parameters);
 
     if (! applyTestAnswer (testAnswerContext(), name, parameters, request, response))
         answerJson (response, 200, { { "slow", true }, { "ms", integerParameter (parameters, "ms", 5000, 0, 600000) } });
+}
+
+void VendorServer::clearOverrides (const httplib::Request&, httplib::Response& response, const Json&)
+{
+    const std::lock_guard<std::mutex> guard (stateLock);
+    overrides.clear();
+    answerJson (response, 200, { { "ok", true } });
+}
+
+void VendorServer::setOverride (const httplib::Request&, httplib::Response& response, const Json& parameters)
+{
+    const auto endpoint = textOr (parameters, "endpoint");
+    const auto answer = textOr (parameters, "answer");
+
+    if (endpoint.empty() || answer.empty() || endpoint.rfind ("test/", 0) == 0)
+        return answerError (response, 400, "invalid_request", "Give \"endpoint\" (not a test one) and \"answer\".");
+
+    const std::lock_guard<std::mutex> guard (stateLock);
+    overrides[endpoint] = { answer, integerParameter (parameters, "times", 1, 0, 1000000), parameters };
+    answerJson (response, 200, { { "ok", true } });
+}
+
+void VendorServer::setOffer (const httplib::Request& request, httplib::Response& response, const Json& parameters)
+{
+    const std::lock_guard<std::mutex> guard (stateLock);
+
+    if (request.method == "DELETE")
+    {
+        offers.clear();
+        return answerJson (response, 200, { { "ok", true } });
+    }
+
+    const auto product = textOr (parameters, "product");
+    const auto version = textOr (parameters, "version");
+
+    if (! isProductCode (product))
+        return answerError (response, 400, "invalid_request", "Give \"product\" and, to offer one of its releases, \"version\".");
+
+    if (version.empty())
+        offers.erase (product);
+    else if (! catalogue.hasRelease (product, version))
+        return answerError (response, 404, "unknown_release", "There is no release " + version + " of " + product + ".");
+    else
+        offers[product] = version;
+
+    answerJson (response, 200, { { "ok", true } });
+}
+
+void VendorServer::expireCodes (const httplib::Request&, httplib::Response& response, const Json&)
+{
+    store.expireCodes();
+    answerJson (response, 200, { { "ok", true } });
+}
+
+void VendorServer::revokeSessions (const httplib::Request&, httplib::Response& response, const Json& parameters)
+{
+    answerJson (response, 200, { { "revoked", store.revokeSessions (textOr (parameters, "email")) } });
+}
+
+void VendorServer::resetLimits (const httplib::Request&, httplib::Response& response, const Json&)
+{
+    store.resetLimits();
+    answerJson (response, 200, { { "ok", true } });
+}
+
+void VendorServer::describeState (const httplib::Request&, httplib::Response& response, const Json&)
+{
+    auto state = store.describe();
+    const std::lock_guard<std::mutex> guard (stateLock);
+    state["overrides"] = Json::object();
+
+    for (const auto& [endpoint, o] : overrides)
+        state["overrides"][endpoint] = { { "answer", o.answer }, { "times", o.times } };
+
+    state["streamed_bytes"] = streamedBytes.load();
+    state["offers"] = Json::object();
+
+    for (const auto& [product, version] : offers)
+        state["offers"][product] = version;
+
+    state["picture_requests"] = Json::object();
+
+    for (const auto& [picture, count] : pictureRequests)
+        state["picture_requests"][picture] = count;
+
+    answerJson (response, 200, state);
 }
 } // namespace orlvane::vendor

@@ -80,6 +80,15 @@ private:
     void handleApi (const httplib::Request& request, httplib::Response& response, const std::string& endpoint);
     void handleTest (const httplib::Request& request, httplib::Response& response, const std::string& name);
 
+    // the routes that set the test state
+    void clearOverrides (const httplib::Request&, httplib::Response&, const Json& parameters);
+    void setOverride (const httplib::Request&, httplib::Response&, const Json& parameters);
+    void setOffer (const httplib::Request&, httplib::Response&, const Json& parameters);
+    void expireCodes (const httplib::Request&, httplib::Response&, const Json& parameters);
+    void revokeSessions (const httplib::Request&, httplib::Response&, const Json& parameters);
+    void resetLimits (const httplib::Request&, httplib::Response&, const Json& parameters);
+    void describeState (const httplib::Request&, httplib::Response&, const Json& parameters);
+
     void requestCode (const httplib::Request&, httplib::Response&);
     void signIn (const httplib::Request&, httplib::Response&);
     void catalog (const httplib::Request&, httplib::Response&);

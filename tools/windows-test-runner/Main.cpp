@@ -94,6 +94,10 @@ int usage()
 
 int wmain (int argc, wchar_t** argv)
 {
+    // a test program that crashes ends at once, with its failure in the report, instead of waiting
+    // on the error reporting dialog until its time-out (the test programs inherit the mode)
+    ::SetErrorMode (SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+
     const auto root = folderOfProgram();
     auto results = root + L"\\results";
     std::set<std::wstring> only;

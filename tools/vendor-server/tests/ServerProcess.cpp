@@ -289,6 +289,7 @@ bool ServerProcess::start (const std::string& dataFolder, const std::vector<std:
 {
     const auto readyFile = dataFolder + ".port";
     logPath = dataFolder + ".log";
+    startFailure.clear();
     std::remove (readyFile.c_str());
 
     std::vector<std::string> all { "--data", dataFolder, "--port", "0", "--ready-file", readyFile, "--quiet" };
@@ -296,7 +297,10 @@ bool ServerProcess::start (const std::string& dataFolder, const std::vector<std:
     pid = spawn (all, logPath, handle);
 
     if (pid < 0)
+    {
+        startFailure = "\n(the server could not be started)";
         return false;
+    }
 
     // generous: the sanitizer build hashes and signs the demo files slowly
     for (int i = 0; i < 600; ++i)
@@ -306,11 +310,16 @@ bool ServerProcess::start (const std::string& dataFolder, const std::vector<std:
         if (! text.empty() && text.back() == '\n')
         {
             listeningPort = std::atoi (text.c_str());
+
+            if (listeningPort <= 0)
+                startFailure = "\n(the server wrote the port \"" + text + "\")";
+
             return listeningPort > 0;
         }
 
-        if (endOf (pid, handle, 0))
+        if (const auto code = endOf (pid, handle, 0))
         {
+            startFailure = "\n(the server ended with exit code " + std::to_string (*code) + " before it listened)";
 #ifdef _WIN32
             forget (handle);
 #endif
@@ -321,6 +330,7 @@ bool ServerProcess::start (const std::string& dataFolder, const std::vector<std:
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
     }
 
+    startFailure = "\n(the server did not listen within 30 s)";
     return false;
 }
 
@@ -336,7 +346,7 @@ int ServerProcess::stop()
 
 std::string ServerProcess::output() const
 {
-    return readFile (logPath);
+    return readFile (logPath) + startFailure;
 }
 
 std::unique_ptr<httplib::SSLClient> ServerProcess::client (const std::string& host) const

@@ -84,6 +84,8 @@ private:
     void* handle = nullptr; // the process's handle on Windows
     int listeningPort = 0;
     std::string logPath;
+    /** Why start() failed, when the log cannot say (the server ended before writing anything). */
+    std::string startFailure;
     mutable std::mutex machinesLock;
     mutable std::map<std::string, std::string> machines; // of the tokens granted, by token
 };
