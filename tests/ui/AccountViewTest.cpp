@@ -3,7 +3,7 @@
 // rendered page, signing out through the window's dialog for real, and the gallery.
 
 #include "ServerTestSupport.h"
-#include "ViewHarness.h"
+#include "SignedInViews.h"
 
 #include "model/Session.h"
 #include "ui/AccountView.h"
@@ -64,7 +64,7 @@ namespace
         return control.get ("account");
     }
 
-    class AccountViewTest : public ::testing::Test
+    class AccountViewTest : public SignedInViews<Screen>
     {
     protected:
         void SetUp() override
@@ -76,29 +76,13 @@ namespace
                 opened.add (address);
                 return true;
             };
-            model = std::make_unique<Dorva> (o);
-            email = dorva::test::uniqueEmail ("account");
-            ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
+            ASSERT_NO_FATAL_FAILURE (signIn (o, "account"));
             show (true);
-        }
-
-        void TearDown() override
-        {
-            HarnessWindow::get().clear();
-            screen.reset();
-            server.clearOverrides();
-            EXPECT_TRUE (waitFor ([&]
-                                  { return model->getBusy() == 0; }));
-            model.reset();
-            settle (50);
-            setLanguage ("en");
         }
 
         void show (bool withOpener, int width = pageWidth, int height = pageHeight)
         {
-            HarnessWindow::get().clear();
-            screen = std::make_unique<Screen> (*model, withOpener);
-            HarnessWindow::get().show (*screen, width, height);
+            showScreen (std::make_unique<Screen> (*model, withOpener), width, height);
         }
 
         /** Lets the server answer with this account and waits for the refresh that brings it. */
@@ -118,9 +102,6 @@ namespace
         /** The page as it is drawn now. */
         juce::Image render() { return paintNow (page()); }
 
-        std::unique_ptr<Dorva> model;
-        std::unique_ptr<Screen> screen;
-        juce::String email;
         juce::StringArray opened;
     };
 

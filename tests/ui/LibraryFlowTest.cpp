@@ -6,6 +6,7 @@
 #include "LibraryScreen.h"
 #include "SampleInstalls.h"
 #include "ServerTestSupport.h"
+#include "SignedInViews.h"
 #include "TestSystem.h"
 
 #include "base/DataFolders.h"
@@ -24,7 +25,6 @@ namespace
     using namespace test;
     using namespace dorva::test;
 
-    const ServerUnderTest server { juce::File (ORLVANE_UI_SERVER_STATE) };
     const juce::String runnerProgram = fromHost (ORLVANE_RUNNER_PROGRAM).getFullPathName();
 
     const std::initializer_list<const char*> productsUsed { "aurora-reverb", "ember-drive", "vela-synth", "loom-studio" };
@@ -43,7 +43,7 @@ namespace
         return state.isSuccess() && ! state.json["overrides"].hasProperty (juce::Identifier (endpoint));
     }
 
-    class LibraryFlows : public ::testing::Test
+    class LibraryFlows : public SignedInViews<LibraryScreen>
     {
     protected:
         void SetUp() override
@@ -57,10 +57,8 @@ namespace
             for (const auto& folder : runnerWorkFolders())
                 workFoldersBefore.add (folder.getFullPathName());
 
-            model = std::make_unique<Dorva> (options());
-            ASSERT_NO_FATAL_FAILURE (signIn (*model, server, uniqueEmail ("flows")));
-            screen = std::make_unique<LibraryScreen> (*model);
-            HarnessWindow::get().show (*screen, 1240, 820);
+            ASSERT_NO_FATAL_FAILURE (signIn (options(), "flows"));
+            showScreen (std::make_unique<LibraryScreen> (*model), 1240, 820);
             screen->waitForPictures();
         }
 
@@ -70,16 +68,12 @@ namespace
             EXPECT_TRUE (waitFor ([&]
                                   { return model == nullptr || ! model->isJobRunning(); },
                                   120000));
-            HarnessWindow::get().clear();
-            screen.reset();
             missing.reset();
-            model.reset();
-            settle (100);
+            SignedInViews::TearDown();
 
             Api control (server.apiBase());
             for (const auto* code : productsUsed)
                 control.post ("test/offer", object ({ { "product", code } }));
-            server.clearOverrides();
 
             for (const auto* code : productsUsed)
                 removeProduct (installer (code));
@@ -232,8 +226,6 @@ namespace
             ASSERT_FALSE (screen->panel.isVisible());
         }
 
-        std::unique_ptr<Dorva> model;
-        std::unique_ptr<LibraryScreen> screen;
         std::unique_ptr<ProductCard> missing;
         juce::WaitableEvent runnerMayStart { true };
         std::atomic<int> jobsStarted { 0 };

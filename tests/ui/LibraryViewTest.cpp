@@ -5,6 +5,7 @@
 #include "CachedLibrary.h"
 #include "LibraryScreen.h"
 #include "ServerTestSupport.h"
+#include "SignedInViews.h"
 
 #include "model/Session.h"
 
@@ -15,9 +16,6 @@ namespace dorva::ui
 namespace
 {
     using namespace test;
-    using dorva::test::ServerUnderTest;
-
-    const ServerUnderTest server { juce::File (ORLVANE_UI_SERVER_STATE) };
 
     juce::StringArray keysOf (const std::vector<LibraryView::Chip>& chips)
     {
@@ -35,27 +33,17 @@ namespace
         return codes;
     }
 
-    class LibraryViews : public ::testing::Test
+    class LibraryViews : public SignedInViews<LibraryScreen>
     {
     protected:
         void SetUp() override
         {
-            model = std::make_unique<Dorva> (options());
-            ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, dorva::test::uniqueEmail ("library")));
-            screen = std::make_unique<LibraryScreen> (*model);
-            HarnessWindow::get().show (*screen, 1240, 820);
+            ASSERT_NO_FATAL_FAILURE (signIn (options(), "library"));
+            showScreen (std::make_unique<LibraryScreen> (*model), 1240, 820);
             screen->waitForPictures();
         }
 
-        void TearDown() override
-        {
-            HarnessWindow::get().clear();
-            screen.reset();
-            model.reset();
-            server.clearOverrides();
-        }
-
-        static Dorva::Options options()
+        Dorva::Options options() const
         {
             Dorva::Options o;
             o.apiBaseAddress = server.apiBase();
@@ -111,9 +99,6 @@ namespace
             ADD_FAILURE() << "no chip " << key;
             return {};
         }
-
-        std::unique_ptr<Dorva> model;
-        std::unique_ptr<LibraryScreen> screen;
     };
 } // namespace
 
@@ -171,12 +156,8 @@ TEST_F (LibraryViews, AChipClickScrollsTheGridBackToTheTop)
 
 TEST_F (LibraryViews, AStaffOnlyProductCarriesItsBadgeForStaff)
 {
-    HarnessWindow::get().clear();
-    screen.reset();
-    model = std::make_unique<Dorva> (options());
-    ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, "staff@example.com"));
-    screen = std::make_unique<LibraryScreen> (*model);
-    HarnessWindow::get().show (*screen, 1240, 820);
+    ASSERT_NO_FATAL_FAILURE (signInAs (options(), "staff@example.com"));
+    showScreen (std::make_unique<LibraryScreen> (*model), 1240, 820);
 
     const ProductCard* staffOnly = nullptr;
     for (const auto& card : screen->library.getCards())

@@ -5,7 +5,7 @@
 // page in both languages.
 
 #include "ServerTestSupport.h"
-#include "ViewHarness.h"
+#include "SignedInViews.h"
 
 #include "base/ProgramConstants.h"
 #include "install/InstalledScan.h"
@@ -88,29 +88,19 @@ namespace
 
     constexpr int windowWidth = 1100, windowHeight = 720;
 
-    class MainComponentTest : public ::testing::Test
+    class MainComponentTest : public SignedInViews<MainComponent>
     {
     protected:
         void SetUp() override
         {
             ASSERT_NO_FATAL_FAILURE (offerProgram (programVersion));
-            model = std::make_unique<Dorva> (options());
-            email = dorva::test::uniqueEmail ("main");
-            ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
-            main = std::make_unique<MainComponent> (*model);
-            HarnessWindow::get().show (*main, windowWidth, windowHeight);
+            ASSERT_NO_FATAL_FAILURE (signIn (options(), "main"));
+            showScreen (std::make_unique<MainComponent> (*model), windowWidth, windowHeight);
         }
 
         void TearDown() override
         {
-            HarnessWindow::get().clear();
-            main.reset();
-            server.clearOverrides();
-            EXPECT_TRUE (waitFor ([&]
-                                  { return model == nullptr || (! model->isJobRunning() && model->getBusy() == 0); }));
-            model.reset();
-            settle (100);
-            setLanguage ("en");
+            SignedInViews::TearDown();
 
             Api control (server.apiBase());
             control.post ("test/offer", object ({ { "product", programCode } }));
@@ -146,9 +136,9 @@ namespace
         /** The navigation item of a page, as the last paint placed it. */
         juce::Rectangle<float> itemOf (int page)
         {
-            paintNow (*main);
+            paintNow (*screen);
 
-            for (const auto& hit : main->getNavigationHits())
+            for (const auto& hit : screen->getNavigationHits())
                 if (hit.page == page)
                     return hit.bounds;
 
@@ -161,9 +151,9 @@ namespace
         /** Opens a product through a click on its card on the Library page and lets it slide in. */
         void openThroughItsCard (const juce::String& code)
         {
-            ASSERT_EQ (main->getCurrentPage(), MainComponent::libraryPage);
+            ASSERT_EQ (screen->getCurrentPage(), MainComponent::libraryPage);
 
-            for (auto& card : main->getLibraryPage().getCards())
+            for (auto& card : screen->getLibraryPage().getCards())
             {
                 if (card->getProduct().code == code)
                 {
@@ -172,17 +162,17 @@ namespace
                 }
             }
 
-            ASSERT_TRUE (main->getProductPanel().isVisible()) << "no card of " << code;
-            ASSERT_EQ (main->getProductPanel().getProductCode(), code);
+            ASSERT_TRUE (screen->getProductPanel().isVisible()) << "no card of " << code;
+            ASSERT_EQ (screen->getProductPanel().getProductCode(), code);
             ASSERT_TRUE (waitFor ([&]
-                                  { return ! main->getProductPanel().isSliding(); }));
+                                  { return ! screen->getProductPanel().isSliding(); }));
         }
 
         /** Which of the pages are visible, as a set of page numbers. */
         juce::Array<int> visiblePages()
         {
             juce::Array<int> shown;
-            const juce::Component* pages[] = { &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage() };
+            const juce::Component* pages[] = { &screen->getLibraryPage(), &screen->getUpdatesPage(), &screen->getAccountPage(), &screen->getSettingsPage() };
 
             for (int i = 0; i < 4; ++i)
                 if (pages[i]->isVisible())
@@ -191,9 +181,6 @@ namespace
             return shown;
         }
 
-        std::unique_ptr<Dorva> model;
-        std::unique_ptr<MainComponent> main;
-        juce::String email;
         std::atomic<int> quits { 0 };
     };
 } // namespace
@@ -202,38 +189,38 @@ namespace
 TEST_F (MainComponentTest, TheSignInScreenWhileSignedOutTheSidebarAndAPageWhileSignedIn)
 {
     // the children back to front, the toasts topmost; the sidebar's controls beside the update button
-    const juce::Component* order[] = { &main->getSignInView(), &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage(), &main->getNavigationItem (0), &main->getNavigationItem (1), &main->getNavigationItem (2), &main->getNavigationItem (3), &main->getAccountLine(), &main->getUpdateButton(), &main->getProductPanel(), &main->getDialog(), &main->getToasts() };
-    ASSERT_EQ (main->getNumChildComponents(), (int) std::size (order));
+    const juce::Component* order[] = { &screen->getSignInView(), &screen->getLibraryPage(), &screen->getUpdatesPage(), &screen->getAccountPage(), &screen->getSettingsPage(), &screen->getNavigationItem (0), &screen->getNavigationItem (1), &screen->getNavigationItem (2), &screen->getNavigationItem (3), &screen->getAccountLine(), &screen->getUpdateButton(), &screen->getProductPanel(), &screen->getDialog(), &screen->getToasts() };
+    ASSERT_EQ (screen->getNumChildComponents(), (int) std::size (order));
 
     for (int i = 0; i < (int) std::size (order); ++i)
-        EXPECT_EQ (main->getChildComponent (i), order[i]) << i;
+        EXPECT_EQ (screen->getChildComponent (i), order[i]) << i;
 
     const auto checkSignedIn = [&]
     {
-        EXPECT_FALSE (main->getSignInView().isVisible());
-        EXPECT_EQ (visiblePages(), juce::Array<int> { main->getCurrentPage() });
-        EXPECT_TRUE (main->getToasts().isVisible());
-        EXPECT_FALSE (main->getDialog().isVisible());
-        EXPECT_FALSE (main->getUpdateButton().isVisible()) << "no newer program is offered";
+        EXPECT_FALSE (screen->getSignInView().isVisible());
+        EXPECT_EQ (visiblePages(), juce::Array<int> { screen->getCurrentPage() });
+        EXPECT_TRUE (screen->getToasts().isVisible());
+        EXPECT_FALSE (screen->getDialog().isVisible());
+        EXPECT_FALSE (screen->getUpdateButton().isVisible()) << "no newer program is offered";
         // the sidebar is drawn: its right edge
-        EXPECT_EQ (pixel (paintNow (*main), 247, 400), Palette::line);
+        EXPECT_EQ (pixel (paintNow (*screen), 247, 400), Palette::line);
     };
 
-    EXPECT_EQ (main->getCurrentPage(), MainComponent::libraryPage);
+    EXPECT_EQ (screen->getCurrentPage(), MainComponent::libraryPage);
     checkSignedIn();
 
     model->signOut();
     settle();
-    EXPECT_TRUE (main->getSignInView().isVisible());
+    EXPECT_TRUE (screen->getSignInView().isVisible());
     EXPECT_TRUE (visiblePages().isEmpty());
-    EXPECT_TRUE (main->getToasts().isVisible());
-    EXPECT_FALSE (main->getUpdateButton().isVisible());
+    EXPECT_TRUE (screen->getToasts().isVisible());
+    EXPECT_FALSE (screen->getUpdateButton().isVisible());
 
     // the sign-in screen covers the window; the component itself draws no sidebar under it
     juce::Image own (juce::Image::ARGB, windowWidth, windowHeight, true);
     {
         juce::Graphics g (own);
-        main->paint (g);
+        screen->paint (g);
     }
     EXPECT_EQ (pixel (own, 247, 400), Palette::window);
 
@@ -249,47 +236,47 @@ TEST_F (MainComponentTest, AClickOnEachItemShowsItsPageAndClosesAnOpenPanel)
     for (const auto page : { 1, 2, 3, 0, 0 })
     {
         SCOPED_TRACE (page);
-        const auto from = main->getCurrentPage();
+        const auto from = screen->getCurrentPage();
 
         // a product open over the page the click leaves
-        main->getProductPanel().show ("aurora-reverb");
+        screen->getProductPanel().show ("aurora-reverb");
         ASSERT_TRUE (waitFor ([&]
-                              { return ! main->getProductPanel().isSliding(); }));
-        ASSERT_TRUE (main->getProductPanel().isVisible());
+                              { return ! screen->getProductPanel().isSliding(); }));
+        ASSERT_TRUE (screen->getProductPanel().isVisible());
 
         // the pointer over the item lights it and shows the hand (coming from the page: the
         // item's button hears it enter)
         const auto item = itemOf (page);
         HarnessWindow::get().moveTo ({ 600.0f, 300.0f });
         HarnessWindow::get().moveTo (item.getCentre());
-        EXPECT_EQ (main->getHoveredItem(), page);
-        EXPECT_EQ (main->getNavigationItem (page).getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+        EXPECT_EQ (screen->getHoveredItem(), page);
+        EXPECT_EQ (screen->getNavigationItem (page).getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
         HarnessWindow::get().clickAt (item.getCentre());
-        EXPECT_EQ (main->getCurrentPage(), page) << "from " << from;
+        EXPECT_EQ (screen->getCurrentPage(), page) << "from " << from;
         EXPECT_EQ (visiblePages(), juce::Array<int> { page });
-        EXPECT_TRUE (main->getProductPanel().isClosing()) << "the panel slides out, also on the page already shown";
+        EXPECT_TRUE (screen->getProductPanel().isClosing()) << "the panel slides out, also on the page already shown";
 
-        const juce::Component* pages[] = { &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage() };
+        const juce::Component* pages[] = { &screen->getLibraryPage(), &screen->getUpdatesPage(), &screen->getAccountPage(), &screen->getSettingsPage() };
         EXPECT_EQ (pages[page]->getBounds(), contentArea);
 
         ASSERT_TRUE (waitFor ([&]
-                              { return ! main->getProductPanel().isVisible(); }));
+                              { return ! screen->getProductPanel().isVisible(); }));
     }
 
     // between the items, and off the sidebar, nothing is lit
     const auto gap = itemOf (1).getBottomLeft().translated (40.0f, 2.0f);
     HarnessWindow::get().moveTo (gap);
-    EXPECT_EQ (main->getHoveredItem(), -1);
-    EXPECT_EQ (main->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor)) << "the sidebar between the items";
+    EXPECT_EQ (screen->getHoveredItem(), -1);
+    EXPECT_EQ (screen->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor)) << "the sidebar between the items";
     HarnessWindow::get().moveTo (itemOf (2).getCentre());
-    EXPECT_EQ (main->getHoveredItem(), 2);
+    EXPECT_EQ (screen->getHoveredItem(), 2);
     HarnessWindow::get().moveTo ({ 600.0f, 300.0f });
-    EXPECT_EQ (main->getHoveredItem(), -1);
+    EXPECT_EQ (screen->getHoveredItem(), -1);
 
     // a click between the items changes nothing
     HarnessWindow::get().clickAt (gap);
-    EXPECT_EQ (main->getCurrentPage(), 0);
+    EXPECT_EQ (screen->getCurrentPage(), 0);
 }
 
 TEST_F (MainComponentTest, TheUpdatesPillCountsTheProductsWithAnUpdate)
@@ -343,10 +330,10 @@ TEST_F (MainComponentTest, TheUpdatesPillCountsTheProductsWithAnUpdate)
         ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("catalog", object ({ { "answer", "status" }, { "status", 200 }, { "body", answer } }), 0));
         ASSERT_NO_FATAL_FAILURE (refreshed());
         ASSERT_EQ ((int) model->getProducts().size(), products->size());
-        EXPECT_EQ (main->updateCount(), c.installedShown);
+        EXPECT_EQ (screen->updateCount(), c.installedShown);
 
         // the pill is centred 24 left of the item's right edge: 24 wide up to 9, 30 from 10
-        const auto picture = paintNow (*main);
+        const auto picture = paintNow (*screen);
         EXPECT_EQ (pixel (picture, right - 24 - 15 + 1, middle) == Palette::accent, c.wide) << "a 30-pixel pill";
         EXPECT_EQ (pixel (picture, right - 24 - 12 + 1, middle) == Palette::accent, c.narrow) << "a pill at all";
         EXPECT_NE (pixel (picture, right - 24 - 15 - 1, middle), Palette::accent) << "nothing wider";
@@ -357,7 +344,7 @@ TEST_F (MainComponentTest, ANarrowWindowGivesTheSidebarTheWholeWidth)
 {
     ASSERT_NO_FATAL_FAILURE (offerProgram ({}));
     ASSERT_NO_FATAL_FAILURE (refreshed());
-    ASSERT_TRUE (main->getUpdateButton().isVisible());
+    ASSERT_TRUE (screen->getUpdateButton().isVisible());
 
     for (const auto width : { windowWidth, 249, 248, 200 })
     {
@@ -366,19 +353,19 @@ TEST_F (MainComponentTest, ANarrowWindowGivesTheSidebarTheWholeWidth)
         const auto sidebar = juce::jmin (width, 248);
         const juce::Rectangle<int> whole (0, 0, width, windowHeight), content (sidebar, 0, width - sidebar, windowHeight);
 
-        for (auto* c : std::initializer_list<juce::Component*> { &main->getSignInView(), &main->getDialog(), &main->getToasts() })
+        for (auto* c : std::initializer_list<juce::Component*> { &screen->getSignInView(), &screen->getDialog(), &screen->getToasts() })
             EXPECT_EQ (c->getBounds(), whole);
 
-        for (auto* c : std::initializer_list<juce::Component*> { &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage(), &main->getProductPanel() })
+        for (auto* c : std::initializer_list<juce::Component*> { &screen->getLibraryPage(), &screen->getUpdatesPage(), &screen->getAccountPage(), &screen->getSettingsPage(), &screen->getProductPanel() })
             EXPECT_EQ (c->getBounds(), content);
 
-        EXPECT_EQ (main->getUpdateButton().getBounds(), juce::Rectangle<int> (34, windowHeight - 150, sidebar - 68, 34));
+        EXPECT_EQ (screen->getUpdateButton().getBounds(), juce::Rectangle<int> (34, windowHeight - 150, sidebar - 68, 34));
 
         // the sidebar's right edge is the window's
-        const auto picture = paintNow (*main);
+        const auto picture = paintNow (*screen);
         EXPECT_EQ (pixel (picture, sidebar - 1, 400), Palette::line);
 
-        for (const auto& hit : main->getNavigationHits())
+        for (const auto& hit : screen->getNavigationHits())
             EXPECT_EQ (hit.bounds.getWidth(), (float) sidebar - 32.0f);
     }
 }
@@ -409,30 +396,30 @@ TEST_F (MainComponentTest, SigningOutWithThePanelOpenHidesItAtOnce)
 
         way.signOut();
         settle();
-        EXPECT_FALSE (main->getProductPanel().isVisible());
-        EXPECT_FALSE (main->getProductPanel().isSliding());
-        EXPECT_TRUE (main->getProductPanel().getProductCode().isEmpty());
-        EXPECT_TRUE (main->getSignInView().isVisible());
+        EXPECT_FALSE (screen->getProductPanel().isVisible());
+        EXPECT_FALSE (screen->getProductPanel().isSliding());
+        EXPECT_TRUE (screen->getProductPanel().getProductCode().isEmpty());
+        EXPECT_TRUE (screen->getSignInView().isVisible());
 
         ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
         settle();
-        EXPECT_FALSE (main->getProductPanel().isVisible()) << "it does not come back";
+        EXPECT_FALSE (screen->getProductPanel().isVisible()) << "it does not come back";
     }
 }
 
 TEST_F (MainComponentTest, SignOutOnTheAccountPageBringsBackTheSignInScreen)
 {
     clickItem (MainComponent::accountPage);
-    ASSERT_TRUE (main->getAccountPage().isVisible());
+    ASSERT_TRUE (screen->getAccountPage().isVisible());
 
-    HarnessWindow::get().click (main->getAccountPage().getContent().signOut);
-    ASSERT_TRUE (main->getDialog().isVisible());
-    ASSERT_EQ (main->getDialog().getOptionButtons().size(), 1);
-    HarnessWindow::get().click (*main->getDialog().getOptionButtons()[0]);
+    HarnessWindow::get().click (screen->getAccountPage().getContent().signOut);
+    ASSERT_TRUE (screen->getDialog().isVisible());
+    ASSERT_EQ (screen->getDialog().getOptionButtons().size(), 1);
+    HarnessWindow::get().click (*screen->getDialog().getOptionButtons()[0]);
 
     EXPECT_EQ (model->getState(), SignInState::signedOut);
     EXPECT_FALSE (sessionFile().exists());
-    EXPECT_TRUE (main->getSignInView().isVisible());
+    EXPECT_TRUE (screen->getSignInView().isVisible());
     EXPECT_TRUE (visiblePages().isEmpty());
 
     // the page survives: signed in again, the account page is shown
@@ -444,30 +431,30 @@ TEST_F (MainComponentTest, SignOutOnTheAccountPageBringsBackTheSignInScreen)
 TEST_F (MainComponentTest, ALinkToAKnownProductOpensItOnTheLibraryPageAndAnUnknownOneChangesNothing)
 {
     clickItem (MainComponent::settingsPage);
-    ASSERT_EQ (main->getCurrentPage(), MainComponent::settingsPage);
+    ASSERT_EQ (screen->getCurrentPage(), MainComponent::settingsPage);
 
     model->handleLink ("orlvane://product/tidal-delay");
     settle();
-    EXPECT_EQ (main->getCurrentPage(), MainComponent::libraryPage);
+    EXPECT_EQ (screen->getCurrentPage(), MainComponent::libraryPage);
     EXPECT_EQ (visiblePages(), juce::Array<int> { MainComponent::libraryPage });
-    EXPECT_TRUE (main->getProductPanel().isVisible());
-    EXPECT_EQ (main->getProductPanel().getProductCode(), "tidal-delay");
-    EXPECT_GT (main->getIndexOfChildComponent (&main->getToasts()), main->getIndexOfChildComponent (&main->getProductPanel()));
+    EXPECT_TRUE (screen->getProductPanel().isVisible());
+    EXPECT_EQ (screen->getProductPanel().getProductCode(), "tidal-delay");
+    EXPECT_GT (screen->getIndexOfChildComponent (&screen->getToasts()), screen->getIndexOfChildComponent (&screen->getProductPanel()));
     ASSERT_TRUE (waitFor ([&]
-                          { return ! main->getProductPanel().isSliding() && model->getBusy() == 0; }));
+                          { return ! screen->getProductPanel().isSliding() && model->getBusy() == 0; }));
 
     // another page, nothing open: a product the catalogue does not have changes nothing
     clickItem (MainComponent::accountPage);
     ASSERT_TRUE (waitFor ([&]
-                          { return ! main->getProductPanel().isVisible(); }));
+                          { return ! screen->getProductPanel().isVisible(); }));
 
     model->handleLink ("orlvane://product/no-such-product");
     settle();
     ASSERT_TRUE (waitFor ([&]
                           { return model->getBusy() == 0; }));
     settle();
-    EXPECT_EQ (main->getCurrentPage(), MainComponent::accountPage);
-    EXPECT_FALSE (main->getProductPanel().isVisible());
+    EXPECT_EQ (screen->getCurrentPage(), MainComponent::accountPage);
+    EXPECT_FALSE (screen->getProductPanel().isVisible());
     EXPECT_TRUE (model->takePendingProduct().isEmpty()) << "dropped, not kept for later";
 
     // a link that comes while signed out opens its product once the account is signed in
@@ -475,20 +462,20 @@ TEST_F (MainComponentTest, ALinkToAKnownProductOpensItOnTheLibraryPageAndAnUnkno
     settle();
     model->handleLink ("orlvane://product/ember-drive");
     settle();
-    EXPECT_FALSE (main->getProductPanel().isVisible());
+    EXPECT_FALSE (screen->getProductPanel().isVisible());
     ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
     settle();
-    EXPECT_EQ (main->getCurrentPage(), MainComponent::libraryPage);
-    EXPECT_TRUE (main->getProductPanel().isVisible());
-    EXPECT_EQ (main->getProductPanel().getProductCode(), "ember-drive");
+    EXPECT_EQ (screen->getCurrentPage(), MainComponent::libraryPage);
+    EXPECT_TRUE (screen->getProductPanel().isVisible());
+    EXPECT_EQ (screen->getProductPanel().getProductCode(), "ember-drive");
 }
 
 TEST_F (MainComponentTest, ALinkThatComesWhileADialogIsOpenLeavesTheDialogInFront)
 {
     clickItem (MainComponent::accountPage);
-    HarnessWindow::get().click (main->getAccountPage().getContent().signOut);
-    auto& dialog = main->getDialog();
-    auto& panel = main->getProductPanel();
+    HarnessWindow::get().click (screen->getAccountPage().getContent().signOut);
+    auto& dialog = screen->getDialog();
+    auto& panel = screen->getProductPanel();
     ASSERT_TRUE (dialog.isVisible());
 
     model->handleLink ("orlvane://product/tidal-delay");
@@ -496,16 +483,16 @@ TEST_F (MainComponentTest, ALinkThatComesWhileADialogIsOpenLeavesTheDialogInFron
     ASSERT_TRUE (panel.isVisible());
     EXPECT_EQ (panel.getProductCode(), "tidal-delay");
     EXPECT_TRUE (dialog.isVisible());
-    EXPECT_GT (main->getIndexOfChildComponent (&dialog), main->getIndexOfChildComponent (&panel)) << "the question stays above the panel";
-    EXPECT_GT (main->getIndexOfChildComponent (&main->getToasts()), main->getIndexOfChildComponent (&dialog));
+    EXPECT_GT (screen->getIndexOfChildComponent (&dialog), screen->getIndexOfChildComponent (&panel)) << "the question stays above the panel";
+    EXPECT_GT (screen->getIndexOfChildComponent (&screen->getToasts()), screen->getIndexOfChildComponent (&dialog));
     EXPECT_TRUE (dialog.hasKeyboardFocus (true));
     ASSERT_TRUE (waitFor ([&]
                           { return ! panel.isSliding(); }));
 
     // what the user sees at the dialog's box is the dialog, and Escape answers the question
-    auto* under = main->getComponentAt (main->getLocalPoint (&dialog, dialog.getBoxBounds().getCentre()).toInt());
+    auto* under = screen->getComponentAt (screen->getLocalPoint (&dialog, dialog.getBoxBounds().getCentre()).toInt());
     EXPECT_TRUE (under == &dialog || dialog.isParentOf (under));
-    EXPECT_TRUE (saveToGallery (*main, "main", "link-under-dialog"));
+    EXPECT_TRUE (saveToGallery (*screen, "main", "link-under-dialog"));
     HarnessWindow::get().press (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (model->getState(), SignInState::signedIn) << "no option was chosen";
@@ -517,9 +504,9 @@ TEST_F (MainComponentTest, TheOnlineDotFollowsTheServerGoingAwayAndComingBack)
 {
     // the dot is 7 × 7 at (72, bottom − 44.5): its middle pixel is its colour
     const auto dotColour = [&]
-    { return pixel (paintNow (*main), 72 + 3, windowHeight - 44 + 3); };
+    { return pixel (paintNow (*screen), 72 + 3, windowHeight - 44 + 3); };
 
-    EXPECT_EQ (main->connection().text, "Online");
+    EXPECT_EQ (screen->connection().text, "Online");
     EXPECT_EQ (dotColour(), Palette::success);
 
     // while an answer is awaited
@@ -527,45 +514,45 @@ TEST_F (MainComponentTest, TheOnlineDotFollowsTheServerGoingAwayAndComingBack)
     model->refresh();
     settle();
     ASSERT_GT (model->getBusy(), 0);
-    EXPECT_EQ (main->connection().text, "Syncing...");
+    EXPECT_EQ (screen->connection().text, "Syncing...");
     EXPECT_EQ (dotColour(), Palette::accent);
     ASSERT_TRUE (waitFor ([&]
                           { return model->getBusy() == 0; }));
     settle();
-    EXPECT_EQ (main->connection().text, "Online");
+    EXPECT_EQ (screen->connection().text, "Online");
 
     // the server drops every answer: offline, the library stays
     const auto products = model->getProducts().size();
     ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("catalog", object ({ { "answer", "drop" } }), 0));
     ASSERT_NO_FATAL_FAILURE (refreshed());
     EXPECT_FALSE (model->isOnline());
-    EXPECT_EQ (main->connection().text, "Offline");
+    EXPECT_EQ (screen->connection().text, "Offline");
     EXPECT_EQ (dotColour(), Palette::warning);
     EXPECT_EQ (model->getProducts().size(), products);
 
     setLanguage ("pl");
-    EXPECT_EQ (main->connection().text, juce::String (juce::CharPointer_UTF8 ("Brak po\xc5\x82\xc4\x85"
-                                                                              "czenia")));
+    EXPECT_EQ (screen->connection().text, juce::String (juce::CharPointer_UTF8 ("Brak po\xc5\x82\xc4\x85"
+                                                                                "czenia")));
     setLanguage ("en");
 
     // and back
     server.clearOverrides();
     ASSERT_NO_FATAL_FAILURE (refreshed());
     EXPECT_TRUE (model->isOnline());
-    EXPECT_EQ (main->connection().text, "Online");
+    EXPECT_EQ (screen->connection().text, "Online");
     EXPECT_EQ (dotColour(), Palette::success);
 }
 
 TEST_F (MainComponentTest, TheNewVersionCardAndItsButtonStartTheProgramsUpdate)
 {
-    EXPECT_FALSE (main->getUpdateButton().isVisible());
+    EXPECT_FALSE (screen->getUpdateButton().isVisible());
 
     ASSERT_NO_FATAL_FAILURE (offerProgram ({}));
     ASSERT_NO_FATAL_FAILURE (refreshed());
     const auto latest = model->getLatestDorvaVersion();
     ASSERT_TRUE (latest.isNotEmpty());
 
-    auto& button = main->getUpdateButton();
+    auto& button = screen->getUpdateButton();
     ASSERT_TRUE (button.isVisible());
     EXPECT_EQ (button.getButtonText(), "Update");
     EXPECT_TRUE (button.compact);
@@ -573,7 +560,7 @@ TEST_F (MainComponentTest, TheNewVersionCardAndItsButtonStartTheProgramsUpdate)
     EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (34, windowHeight - 150, 180, 34));
 
     // the card's outline, 1 pixel inset by half a pixel, runs along its left edge at x 18
-    const auto picture = paintNow (*main);
+    const auto picture = paintNow (*screen);
     EXPECT_NE (pixel (picture, 18, windowHeight - 160), pixel (picture, 12, windowHeight - 160));
 
     HarnessWindow::get().click (button);
@@ -611,7 +598,7 @@ TEST_F (MainComponentTest, ADownloadsProgressRepaintsItsCardAndNotTheSidebarOrTh
     ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("files/" + product->release->fileName, object ({ { "answer", "trickle" }, { "ms", 200 } })));
 
     auto& host = HarnessWindow::get().getHost();
-    const auto& cards = main->getLibraryPage().getCards();
+    const auto& cards = screen->getLibraryPage().getCards();
     ProductCard* changing = nullptr;
     ProductCard* other = nullptr;
 
@@ -705,7 +692,7 @@ TEST_F (MainComponentTest, Gallery)
                         ASSERT_NO_FATAL_FAILURE (offerProgram (programVersion));
                         ASSERT_NO_FATAL_FAILURE (refreshed());
                         waitForPictures();
-                        ASSERT_EQ (main->updateCount(), 1);
+                        ASSERT_EQ (screen->updateCount(), 1);
 
                         const struct
                         {
@@ -718,58 +705,58 @@ TEST_F (MainComponentTest, Gallery)
                         {
                             clickItem (p.page);
                             HarnessWindow::get().moveTo ({ 700.0f, 700.0f });
-                            EXPECT_TRUE (saveToGallery (*main, "main", p.state));
+                            EXPECT_TRUE (saveToGallery (*screen, "main", p.state));
                             if (p.atScale2)
                             {
-                                EXPECT_TRUE (saveToGallery (*main, "main", p.state, 2.0f));
+                                EXPECT_TRUE (saveToGallery (*screen, "main", p.state, 2.0f));
                             }
                         }
 
                         // the pointer over another item than the selected one
                         HarnessWindow::get().moveTo (itemOf (MainComponent::accountPage).getCentre());
-                        ASSERT_EQ (main->getHoveredItem(), MainComponent::accountPage);
-                        EXPECT_TRUE (saveToGallery (*main, "main", "settings-hover"));
+                        ASSERT_EQ (screen->getHoveredItem(), MainComponent::accountPage);
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "settings-hover"));
 
                         clickItem (MainComponent::libraryPage);
                         ASSERT_NO_FATAL_FAILURE (openThroughItsCard ("aurora-reverb"));
                         waitForPictures();
-                        EXPECT_TRUE (saveToGallery (*main, "main", "panel"));
-                        EXPECT_TRUE (saveToGallery (*main, "main", "panel", 2.0f));
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "panel"));
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "panel", 2.0f));
                         clickItem (MainComponent::libraryPage);
-                        ASSERT_TRUE (waitFor ([&] { return ! main->getProductPanel().isVisible(); }));
+                        ASSERT_TRUE (waitFor ([&] { return ! screen->getProductPanel().isVisible(); }));
 
                         // a newer program offered
                         ASSERT_NO_FATAL_FAILURE (offerProgram ({}));
                         ASSERT_NO_FATAL_FAILURE (refreshed());
-                        ASSERT_TRUE (main->getUpdateButton().isVisible());
-                        EXPECT_TRUE (saveToGallery (*main, "main", "new-version"));
-                        EXPECT_TRUE (saveToGallery (*main, "main", "new-version", 2.0f));
+                        ASSERT_TRUE (screen->getUpdateButton().isVisible());
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "new-version"));
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "new-version", 2.0f));
 
                         // the server gone
                         ASSERT_NO_FATAL_FAILURE (server.overrideAnswer ("catalog", object ({ { "answer", "drop" } }), 0));
                         ASSERT_NO_FATAL_FAILURE (refreshed());
                         ASSERT_FALSE (model->isOnline());
-                        EXPECT_TRUE (saveToGallery (*main, "main", "offline"));
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "offline"));
                         clickItem (MainComponent::updatesPage);
                         HarnessWindow::get().moveTo ({ 700.0f, 700.0f });
-                        EXPECT_TRUE (saveToGallery (*main, "main", "offline-updates"));
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "offline-updates"));
                         server.clearOverrides();
 
                         // a window narrower than the sidebar
                         HarnessWindow::get().resize (200, windowHeight);
-                        EXPECT_TRUE (saveToGallery (*main, "main", "narrow"));
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "narrow"));
                         HarnessWindow::get().resize (windowWidth, windowHeight);
                         ASSERT_NO_FATAL_FAILURE (refreshed());
                         ASSERT_TRUE (model->isOnline());
 
                         // the sign-out question over the account page, and the sign-in screen
                         clickItem (MainComponent::accountPage);
-                        HarnessWindow::get().click (main->getAccountPage().getContent().signOut);
-                        ASSERT_TRUE (main->getDialog().isVisible());
-                        EXPECT_TRUE (saveToGallery (*main, "main", "sign-out-question"));
-                        HarnessWindow::get().click (*main->getDialog().getOptionButtons()[0]);
-                        ASSERT_TRUE (main->getSignInView().isVisible());
-                        EXPECT_TRUE (saveToGallery (*main, "main", "signed-out"));
+                        HarnessWindow::get().click (screen->getAccountPage().getContent().signOut);
+                        ASSERT_TRUE (screen->getDialog().isVisible());
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "sign-out-question"));
+                        HarnessWindow::get().click (*screen->getDialog().getOptionButtons()[0]);
+                        ASSERT_TRUE (screen->getSignInView().isVisible());
+                        EXPECT_TRUE (saveToGallery (*screen, "main", "signed-out"));
 
                         ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, email));
                         clickItem (MainComponent::libraryPage); });

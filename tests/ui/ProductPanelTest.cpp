@@ -5,6 +5,7 @@
 
 #include "LibraryScreen.h"
 #include "ServerTestSupport.h"
+#include "SignedInViews.h"
 
 #include "l10n/Formatting.h"
 #include "model/Session.h"
@@ -16,12 +17,10 @@ namespace dorva::ui
 namespace
 {
     using namespace test;
-    using dorva::test::ServerUnderTest;
 
-    const ServerUnderTest server { juce::File (ORLVANE_UI_SERVER_STATE) };
     constexpr int width = 1240, height = 820;
 
-    class ProductPanels : public ::testing::Test
+    class ProductPanels : public SignedInViews<LibraryScreen>
     {
     protected:
         void SetUp() override
@@ -29,19 +28,14 @@ namespace
             Dorva::Options o;
             o.apiBaseAddress = server.apiBase();
             o.holdJobs = true;
-            model = std::make_unique<Dorva> (o);
-            ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, dorva::test::uniqueEmail ("panel")));
-            screen = std::make_unique<LibraryScreen> (*model);
-            HarnessWindow::get().show (*screen, width, height);
+            ASSERT_NO_FATAL_FAILURE (signIn (o, "panel"));
+            showScreen (std::make_unique<LibraryScreen> (*model), width, height);
             screen->waitForPictures();
         }
 
         void TearDown() override
         {
-            HarnessWindow::get().clear();
-            screen.reset();
-            model.reset();
-            server.clearOverrides();
+            SignedInViews::TearDown();
             Api (server.apiBase()).post ("test/offer", dorva::test::object ({ { "product", "aurora-reverb" } }));
         }
 
@@ -71,9 +65,6 @@ namespace
                                   { return model->getBusy() == 0; }));
             settle();
         }
-
-        std::unique_ptr<Dorva> model;
-        std::unique_ptr<LibraryScreen> screen;
     };
 } // namespace
 

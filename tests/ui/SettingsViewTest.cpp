@@ -5,7 +5,7 @@
 #include "DesktopCapture.h"
 #include "RegistryValueGuard.h"
 #include "ServerTestSupport.h"
-#include "ViewHarness.h"
+#include "SignedInViews.h"
 
 #include "base/ChosenFolders.h"
 #include "base/DataFolders.h"
@@ -71,36 +71,28 @@ namespace
     /** The page's width in the program's window of 1100: the sidebar takes 248. */
     constexpr int pageWidth = 852, pageHeight = 720;
 
-    class SettingsViewTest : public ::testing::Test
+    class SettingsViewTest : public SignedInViews<Screen>
     {
     protected:
         void SetUp() override
         {
             // the program's own version: nothing newer is offered until a test says so
             ASSERT_NO_FATAL_FAILURE (offerProgram (programVersion));
-            model = std::make_unique<Dorva> (options());
-            ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, dorva::test::uniqueEmail ("settings")));
+            ASSERT_NO_FATAL_FAILURE (signIn (options(), "settings"));
 
-            screen = std::make_unique<Screen> (*model);
-            view().chooserAnswer = [this] (const SettingsView::FolderRequest& request)
+            auto made = std::make_unique<Screen> (*model);
+            made->settings.chooserAnswer = [this] (const SettingsView::FolderRequest& request)
             {
                 requests.push_back (request);
                 return answer;
             };
-            HarnessWindow::get().show (*screen, pageWidth, pageHeight);
+            showScreen (std::move (made), pageWidth, pageHeight);
         }
 
         void TearDown() override
         {
-            HarnessWindow::get().clear();
-            screen.reset();
-
-            // a self-update or install still on its way must not post into a model that is gone
-            EXPECT_TRUE (waitFor ([&]
-                                  { return model == nullptr || (! model->isJobRunning() && model->getBusy() == 0); }));
-            model.reset();
-            settle (100);
-            setLanguage ("en");
+            // a self-update or install still on its way ends before the model goes
+            SignedInViews::TearDown();
 
             Api control (server.apiBase());
             control.post ("test/offer", dorva::test::object ({ { "product", programCode } }));
@@ -177,8 +169,6 @@ namespace
             return folder;
         }
 
-        std::unique_ptr<Dorva> model;
-        std::unique_ptr<Screen> screen;
         juce::File answer;
         std::vector<SettingsView::FolderRequest> requests;
         juce::StringArray opened;

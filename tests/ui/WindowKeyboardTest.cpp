@@ -5,7 +5,7 @@
 // on each page in both languages, the toasts announced, and the gallery of focused states.
 
 #include "ServerTestSupport.h"
-#include "ViewHarness.h"
+#include "SignedInViews.h"
 
 #include "base/ProgramConstants.h"
 #include "kit/Palette.h"
@@ -20,10 +20,8 @@ namespace
 {
     using namespace test;
     using dorva::test::object;
-    using dorva::test::ServerUnderTest;
     using Priority = juce::AccessibilityHandler::AnnouncementPriority;
 
-    const ServerUnderTest server { juce::File (ORLVANE_UI_SERVER_STATE) };
     const juce::KeyPress tab (juce::KeyPress::tabKey), shiftTab (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0),
         ctrlTab (juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier, 0),
         ctrlShiftTab (juce::KeyPress::tabKey, juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0),
@@ -55,9 +53,12 @@ namespace
 
     juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
 
-    class WindowKeyboardTest : public ::testing::Test
+    class WindowKeyboardTest : public SignedInViews<MainComponent>
     {
     public:
+        // public, as all here: the tables of ways to a page reach the window through the test
+        using SignedInViews::screen;
+
         void SetUp() override
         {
             // no newer program: the update button is off, unless a test offers one
@@ -67,21 +68,16 @@ namespace
             Dorva::Options o;
             o.apiBaseAddress = server.apiBase();
             o.holdJobs = true;
-            model = std::make_unique<Dorva> (o);
-            ASSERT_NO_FATAL_FAILURE (dorva::test::signIn (*model, server, dorva::test::uniqueEmail ("keys")));
-            main = std::make_unique<MainComponent> (*model, [this] (const juce::String& text, Priority priority)
-                                                    { announced.push_back ({ text, priority }); });
-            HarnessWindow::get().show (*main, windowWidth, windowHeight);
+            ASSERT_NO_FATAL_FAILURE (signIn (o, "keys"));
+            showScreen (std::make_unique<MainComponent> (*model, [this] (const juce::String& text, Priority priority)
+                                                         { announced.push_back ({ text, priority }); }),
+                        windowWidth,
+                        windowHeight);
         }
 
         void TearDown() override
         {
-            HarnessWindow::get().clear();
-            main.reset();
-            server.clearOverrides();
-            model.reset();
-            settle (100);
-            setLanguage ("en");
+            SignedInViews::TearDown();
             Api control (server.apiBase());
             control.post ("test/offer", object ({ { "product", "orlvane-audio-manager" } }));
         }
@@ -91,7 +87,7 @@ namespace
         /** The stops Tab visits from the component itself holding the focus, once round. */
         std::vector<juce::Component*> tabRound (const juce::KeyPress& key = tab)
         {
-            main->grabKeyboardFocus();
+            screen->grabKeyboardFocus();
             std::vector<juce::Component*> seen;
 
             for (int i = 0; i < 80; ++i)
@@ -112,19 +108,19 @@ namespace
         /** The visible stops of a page's controls, in the order the page shows them. */
         std::vector<juce::Component*> expectedStops (int page)
         {
-            std::vector<juce::Component*> stops { &main->getNavigationItem (page) };
+            std::vector<juce::Component*> stops { &screen->getNavigationItem (page) };
             const auto add = [&stops] (juce::Component& c)
             {
                 if (c.isShowing() && c.isEnabled())
                     stops.push_back (&c);
             };
 
-            add (main->getUpdateButton());
-            add (main->getAccountLine());
+            add (screen->getUpdateButton());
+            add (screen->getAccountLine());
 
             if (page == MainComponent::libraryPage || page == MainComponent::updatesPage)
             {
-                auto& view = page == MainComponent::libraryPage ? main->getLibraryPage() : main->getUpdatesPage();
+                auto& view = page == MainComponent::libraryPage ? screen->getLibraryPage() : screen->getUpdatesPage();
                 add (view.getSearchInput());
                 add (view.getRefreshButton());
                 add (view.getUpdateAllButton());
@@ -141,12 +137,12 @@ namespace
             }
             else if (page == MainComponent::accountPage)
             {
-                add (main->getAccountPage().getContent().accountPage);
-                add (main->getAccountPage().getContent().signOut);
+                add (screen->getAccountPage().getContent().accountPage);
+                add (screen->getAccountPage().getContent().signOut);
             }
             else
             {
-                auto& c = main->getSettingsPage().getContent();
+                auto& c = screen->getSettingsPage().getContent();
                 for (auto* control : std::initializer_list<juce::Component*> { &c.language, &c.startWithSystem, &c.changeOrlvane, &c.orlvaneDefault, &c.changeVst3, &c.vst3Standard, &c.keepInstallers, &c.checkForUpdates, &c.updateProgram, &c.helpAndSupport })
                     add (*control);
             }
@@ -157,19 +153,19 @@ namespace
         void showPage (int page)
         {
             press (ctrlDigit (page));
-            ASSERT_EQ (main->getCurrentPage(), page);
+            ASSERT_EQ (screen->getCurrentPage(), page);
         }
 
         /** Whether the control draws something while it holds the focus that it does not draw
             without: the window painted focused, then with nothing focused. */
         bool drawsFocusMark (juce::Component& control)
         {
-            const auto area = main->getLocalArea (&control, control.getLocalBounds()).expanded (3).getIntersection (main->getLocalBounds());
-            const auto focusedPicture = paintNow (*main);
+            const auto area = screen->getLocalArea (&control, control.getLocalBounds()).expanded (3).getIntersection (screen->getLocalBounds());
+            const auto focusedPicture = paintNow (*screen);
             // nothing focused for the moment of one picture (signed out, the window's content
             // would pass its own focus on to the sign-in field)
             juce::Component::unfocusAllComponents();
-            const auto plainPicture = main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f);
+            const auto plainPicture = screen->createComponentSnapshot (screen->getLocalBounds(), true, 1.0f);
             int differing = 0;
 
             for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -180,8 +176,6 @@ namespace
             return differing >= 20;
         }
 
-        std::unique_ptr<Dorva> model;
-        std::unique_ptr<MainComponent> main;
         std::vector<std::pair<juce::String, Priority>> announced;
     };
 } // namespace
@@ -232,13 +226,13 @@ TEST_F (WindowKeyboardTest, TabGoesRoundEachPageInReadingOrderAndShiftTabBack)
 
 TEST_F (WindowKeyboardTest, TheArrowsMoveWithinTheNavigationAndTheChipsAndReturnChooses)
 {
-    auto& library = main->getLibraryPage();
+    auto& library = screen->getLibraryPage();
 
     // the navigation: Tab lands on the current page's item, Down, Up, Home and End move in it
-    main->grabKeyboardFocus();
+    screen->grabKeyboardFocus();
     press (tab);
-    ASSERT_EQ (focused(), &main->getNavigationItem (0));
-    EXPECT_TRUE (main->getNavigationItem (0).showsFocus());
+    ASSERT_EQ (focused(), &screen->getNavigationItem (0));
+    EXPECT_TRUE (screen->getNavigationItem (0).showsFocus());
 
     const struct
     {
@@ -249,18 +243,18 @@ TEST_F (WindowKeyboardTest, TheArrowsMoveWithinTheNavigationAndTheChipsAndReturn
     for (const auto& move : moves)
     {
         press (move.key);
-        EXPECT_EQ (focused(), &main->getNavigationItem (move.item)) << move.key.getTextDescription();
-        EXPECT_TRUE (main->getNavigationItem (move.item).showsFocus());
-        EXPECT_EQ (main->getCurrentPage(), 0) << "moving is not choosing";
+        EXPECT_EQ (focused(), &screen->getNavigationItem (move.item)) << move.key.getTextDescription();
+        EXPECT_TRUE (screen->getNavigationItem (move.item).showsFocus());
+        EXPECT_EQ (screen->getCurrentPage(), 0) << "moving is not choosing";
     }
 
     press (juce::KeyPress (juce::KeyPress::endKey));
     press (returnKey);
-    EXPECT_EQ (main->getCurrentPage(), MainComponent::settingsPage);
-    EXPECT_EQ (focused(), &main->getNavigationItem (3));
+    EXPECT_EQ (screen->getCurrentPage(), MainComponent::settingsPage);
+    EXPECT_EQ (focused(), &screen->getNavigationItem (3));
     press (juce::KeyPress (juce::KeyPress::upKey));
     press (returnKey);
-    EXPECT_EQ (main->getCurrentPage(), MainComponent::accountPage);
+    EXPECT_EQ (screen->getCurrentPage(), MainComponent::accountPage);
 
     // the chips: one stop at the filter, Left, Right, Home and End among those shown
     ASSERT_NO_FATAL_FAILURE (showPage (MainComponent::libraryPage));
@@ -323,7 +317,7 @@ TEST_F (WindowKeyboardTest, EachPageIsReachedFromEachOtherByKeyboard)
           } },
         { "Tab to the navigation, the arrows and Return", [] (WindowKeyboardTest& t, int from, int to)
           {
-              t.main->grabKeyboardFocus();
+              t.screen->grabKeyboardFocus();
               t.press (tab);
               for (int i = from; i != to; i += to > from ? 1 : -1)
                   t.press (juce::KeyPress (to > from ? juce::KeyPress::downKey : juce::KeyPress::upKey));
@@ -331,7 +325,7 @@ TEST_F (WindowKeyboardTest, EachPageIsReachedFromEachOtherByKeyboard)
           } },
     };
 
-    const juce::Component* pages[] = { &main->getLibraryPage(), &main->getUpdatesPage(), &main->getAccountPage(), &main->getSettingsPage() };
+    const juce::Component* pages[] = { &screen->getLibraryPage(), &screen->getUpdatesPage(), &screen->getAccountPage(), &screen->getSettingsPage() };
 
     for (const auto& way : ways)
     {
@@ -343,41 +337,41 @@ TEST_F (WindowKeyboardTest, EachPageIsReachedFromEachOtherByKeyboard)
                 ASSERT_NO_FATAL_FAILURE (showPage (from));
 
                 // from inside the page, where a control of it has the focus
-                main->grabKeyboardFocus();
+                screen->grabKeyboardFocus();
                 press (tab);
                 press (tab);
                 press (tab);
 
                 way.go (*this, from, to);
-                EXPECT_EQ (main->getCurrentPage(), to);
+                EXPECT_EQ (screen->getCurrentPage(), to);
 
                 for (int i = 0; i < 4; ++i)
                     EXPECT_EQ (pages[i]->isVisible(), i == to) << i;
 
                 // no key pressed, nothing moved: the focus stays in the page
                 if (from != to || juce::String (way.way).startsWith ("Ctrl and") || juce::String (way.way).startsWith ("Tab to"))
-                    EXPECT_EQ (focused(), &main->getNavigationItem (to)) << nameOf (focused());
+                    EXPECT_EQ (focused(), &screen->getNavigationItem (to)) << nameOf (focused());
 
-                EXPECT_TRUE (main->getNavigationItem (to).isSelected());
+                EXPECT_TRUE (screen->getNavigationItem (to).isSelected());
             }
         }
     }
 
     // from the search field too: the shortcuts are not typed into it
     ASSERT_NO_FATAL_FAILURE (showPage (0));
-    main->getLibraryPage().getSearchInput().grabKeyboardFocus();
+    screen->getLibraryPage().getSearchInput().grabKeyboardFocus();
     press (ctrlDigit (3));
-    EXPECT_EQ (main->getCurrentPage(), 3);
+    EXPECT_EQ (screen->getCurrentPage(), 3);
     press (ctrlDigit (0));
     press (ctrlTab);
-    EXPECT_EQ (main->getCurrentPage(), 1);
-    EXPECT_TRUE (main->getLibraryPage().getSearchInput().getText().isEmpty());
+    EXPECT_EQ (screen->getCurrentPage(), 1);
+    EXPECT_TRUE (screen->getLibraryPage().getSearchInput().getText().isEmpty());
 }
 
 TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
 {
-    auto& panel = main->getProductPanel();
-    auto& library = main->getLibraryPage();
+    auto& panel = screen->getProductPanel();
+    auto& library = screen->getLibraryPage();
 
     // a card's Details from the keyboard opens its panel
     ProductCard* card = nullptr;
@@ -387,7 +381,7 @@ TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
     ASSERT_NE (card, nullptr);
     ASSERT_TRUE (card->getSecondaryButton().isVisible());
 
-    main->grabKeyboardFocus();
+    screen->grabKeyboardFocus();
     for (int i = 0; i < 60 && focused() != &card->getSecondaryButton(); ++i)
         press (tab);
     ASSERT_EQ (focused(), &card->getSecondaryButton());
@@ -399,7 +393,7 @@ TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
     EXPECT_TRUE (panel.hasKeyboardFocus (false));
 
     // Tab and Shift+Tab go round the panel's controls only
-    const auto panelStops = main->focusStops();
+    const auto panelStops = screen->focusStops();
     ASSERT_GE (panelStops.size(), 3u) << "close, install, product page";
     for (auto* stop : panelStops)
         EXPECT_TRUE (panel.isParentOf (stop)) << nameOf (stop);
@@ -446,13 +440,13 @@ TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
 
     // the sign-out question: Tab stays in it, Escape gives the focus back to Sign out
     ASSERT_NO_FATAL_FAILURE (showPage (MainComponent::accountPage));
-    auto& signOut = main->getAccountPage().getContent().signOut;
+    auto& signOut = screen->getAccountPage().getContent().signOut;
     press (tab);
     press (tab);
     press (tab);
     ASSERT_EQ (focused(), &signOut) << nameOf (focused());
     press (returnKey);
-    auto& dialog = main->getDialog();
+    auto& dialog = screen->getDialog();
     ASSERT_TRUE (dialog.isVisible());
 
     for (const auto& key : { tab, shiftTab, tab, tab, tab, ctrlTab, ctrlDigit (0) })
@@ -460,7 +454,7 @@ TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
         press (key);
         EXPECT_TRUE (dialog.isParentOf (focused()) || focused() == &dialog) << nameOf (focused()) << " after " << key.getTextDescription();
         EXPECT_TRUE (dialog.isVisible());
-        EXPECT_EQ (main->getCurrentPage(), MainComponent::accountPage) << "no page changes behind the question";
+        EXPECT_EQ (screen->getCurrentPage(), MainComponent::accountPage) << "no page changes behind the question";
     }
 
     press (escape);
@@ -481,7 +475,7 @@ TEST_F (WindowKeyboardTest, ThePanelAndTheDialogKeepTheFocusAndGiveItBack)
 
 TEST_F (WindowKeyboardTest, InstallPressedInThePanelLeavesTheFocusInThePanel)
 {
-    auto& panel = main->getProductPanel();
+    auto& panel = screen->getProductPanel();
     panel.show ("aurora-reverb");
     ASSERT_TRUE (waitFor ([&]
                           { return ! panel.isSliding(); }));
@@ -506,19 +500,19 @@ TEST_F (WindowKeyboardTest, InstallPressedInThePanelLeavesTheFocusInThePanel)
 TEST_F (WindowKeyboardTest, ALinksPanelBehindAnOpenQuestionTakesTheFocusAfterIt)
 {
     ASSERT_NO_FATAL_FAILURE (showPage (MainComponent::accountPage));
-    main->getAccountPage().getContent().signOut.triggerClick();
+    screen->getAccountPage().getContent().signOut.triggerClick();
     settle();
-    ASSERT_TRUE (main->getDialog().isVisible());
+    ASSERT_TRUE (screen->getDialog().isVisible());
 
     model->handleLink ("orlvane://product/tidal-delay");
     settle();
-    auto& panel = main->getProductPanel();
+    auto& panel = screen->getProductPanel();
     ASSERT_TRUE (panel.isVisible());
-    ASSERT_TRUE (main->getDialog().isVisible()) << "the question stays in front";
-    EXPECT_TRUE (main->getDialog().hasKeyboardFocus (true));
+    ASSERT_TRUE (screen->getDialog().isVisible()) << "the question stays in front";
+    EXPECT_TRUE (screen->getDialog().hasKeyboardFocus (true));
 
     press (escape);
-    EXPECT_FALSE (main->getDialog().isVisible());
+    EXPECT_FALSE (screen->getDialog().isVisible());
     EXPECT_TRUE (panel.hasKeyboardFocus (true)) << nameOf (focused());
     press (tab);
     EXPECT_TRUE (panel.isParentOf (focused())) << nameOf (focused());
@@ -533,13 +527,13 @@ TEST_F (WindowKeyboardTest, EveryTabStopDrawsItsFocusMark)
     const auto checkRound = [&] (const char* where, juce::Component& start)
     {
         SCOPED_TRACE (where);
-        const auto stops = main->focusStops();
+        const auto stops = screen->focusStops();
         ASSERT_FALSE (stops.empty());
         start.grabKeyboardFocus();
 
         for (size_t i = 0; i < stops.size(); ++i)
         {
-            if (i == 0 && &start != main.get())
+            if (i == 0 && &start != screen.get())
             {
                 press (tab);
                 auto* first = focused();
@@ -573,55 +567,55 @@ TEST_F (WindowKeyboardTest, EveryTabStopDrawsItsFocusMark)
     for (int page = 0; page < 4; ++page)
     {
         ASSERT_NO_FATAL_FAILURE (showPage (page));
-        checkRound (names[page], *main);
+        checkRound (names[page], *screen);
     }
 
     ASSERT_NO_FATAL_FAILURE (showPage (MainComponent::libraryPage));
-    main->getProductPanel().show ("ember-drive");
+    screen->getProductPanel().show ("ember-drive");
     ASSERT_TRUE (waitFor ([&]
-                          { return ! main->getProductPanel().isSliding(); }));
-    checkRound ("panel", main->getProductPanel());
+                          { return ! screen->getProductPanel().isSliding(); }));
+    checkRound ("panel", screen->getProductPanel());
     press (escape);
     ASSERT_TRUE (waitFor ([&]
-                          { return ! main->getProductPanel().isVisible(); }));
+                          { return ! screen->getProductPanel().isVisible(); }));
 
-    main->getDialog().open ("Sign out of Orlvane Audio Manager?", "You can sign in again at any time with a new code.", { { "Sign out", orlvane::ui::DorvaButton::Kind::secondary, [] {} } });
-    checkRound ("dialog", main->getDialog());
+    screen->getDialog().open ("Sign out of Orlvane Audio Manager?", "You can sign in again at any time with a new code.", { { "Sign out", orlvane::ui::DorvaButton::Kind::secondary, [] {} } });
+    checkRound ("dialog", screen->getDialog());
     press (escape);
 
     // the sign-in screen, with an address typed so that its button is a stop too
     model->signOut();
     settle (100);
-    auto* email = dynamic_cast<juce::TextEditor*> (main->getSignInView().findChildWithID ("email"));
-    ASSERT_NE (email, nullptr);
-    email->setText ("someone@example.com", true);
+    auto* emailField = dynamic_cast<juce::TextEditor*> (screen->getSignInView().findChildWithID ("email"));
+    ASSERT_NE (emailField, nullptr);
+    emailField->setText ("someone@example.com", true);
     settle();
-    checkRound ("sign-in", *main);
+    checkRound ("sign-in", *screen);
 }
 
 TEST_F (WindowKeyboardTest, TheFocusMovesOnlyWhereTheUserPutsIt)
 {
-    auto& search = main->getLibraryPage().getSearchInput();
+    auto& search = screen->getLibraryPage().getSearchInput();
 
     // the window's activation: the content holds the focus, no field
-    EXPECT_EQ (focused(), main.get()) << nameOf (focused());
+    EXPECT_EQ (focused(), screen.get()) << nameOf (focused());
     HarnessWindow::get().getHost().toFront (true);
     settle();
     EXPECT_FALSE (search.hasKeyboardFocus (true));
 
     // a chip's click: the chip, not the search field
-    auto* chip = main->getLibraryPage().getChip ("plugins");
+    auto* chip = screen->getLibraryPage().getChip ("plugins");
     ASSERT_NE (chip, nullptr);
     ASSERT_TRUE (chip->isVisible());
     HarnessWindow::get().click (*chip);
-    EXPECT_EQ (main->getLibraryPage().getFilter(), "plugins");
+    EXPECT_EQ (screen->getLibraryPage().getFilter(), "plugins");
     EXPECT_FALSE (search.hasKeyboardFocus (true));
     EXPECT_FALSE (chip->showsFocus()) << "no ring after a click";
 
     // the panel opened by a click on a card and closed by a click on the scrim: back to the card
-    auto& card = *main->getLibraryPage().getCards().front();
+    auto& card = *screen->getLibraryPage().getCards().front();
     HarnessWindow::get().click (card, juce::Point<float> ((float) card.getWidth() / 2.0f, 40.0f));
-    auto& panel = main->getProductPanel();
+    auto& panel = screen->getProductPanel();
     ASSERT_TRUE (panel.isVisible());
     ASSERT_TRUE (waitFor ([&]
                           { return ! panel.isSliding(); }));
@@ -638,14 +632,14 @@ TEST_F (WindowKeyboardTest, TheFocusMovesOnlyWhereTheUserPutsIt)
 
     // a click on the sidebar's background takes it out of the field again
     HarnessWindow::get().clickAt ({ 120.0f, 400.0f });
-    EXPECT_EQ (focused(), main.get());
+    EXPECT_EQ (focused(), screen.get());
 
     // signed out, the window's activation puts the focus into the sign-in field, as the sign-in
     // screen does when it comes up
     model->signOut();
     settle (100);
-    main->grabKeyboardFocus();
-    EXPECT_TRUE (main->getSignInView().isParentOf (focused())) << nameOf (focused());
+    screen->grabKeyboardFocus();
+    EXPECT_TRUE (screen->getSignInView().isParentOf (focused())) << nameOf (focused());
     EXPECT_TRUE (dynamic_cast<juce::TextEditor*> (focused()) != nullptr) << nameOf (focused());
 }
 
@@ -671,9 +665,9 @@ TEST_F (WindowKeyboardTest, EveryControlOfEveryPageHasARoleAndANameInBothLanguag
             { "updates", [&] { showPage (1); }, [] {} },
             { "account", [&] { showPage (2); }, [] {} },
             { "settings", [&] { showPage (3); }, [] {} },
-            { "panel", [&] { showPage (0); main->getProductPanel().show ("ember-drive"); waitFor ([&] { return ! main->getProductPanel().isSliding(); }); },
-              [&] { main->getProductPanel().hideNow(); } },
-            { "dialog", [&] { main->getAccountPage().getContent().signOut.triggerClick(); settle(); }, [&] { main->getDialog().close(); } },
+            { "panel", [&] { showPage (0); screen->getProductPanel().show ("ember-drive"); waitFor ([&] { return ! screen->getProductPanel().isSliding(); }); },
+              [&] { screen->getProductPanel().hideNow(); } },
+            { "dialog", [&] { screen->getAccountPage().getContent().signOut.triggerClick(); settle(); }, [&] { screen->getDialog().close(); } },
         };
 
         for (const auto& s : screens)
@@ -687,7 +681,7 @@ TEST_F (WindowKeyboardTest, EveryControlOfEveryPageHasARoleAndANameInBothLanguag
             {
                 auto& component = handler.getComponent();
 
-                if (component.getWantsKeyboardFocus() && component.isShowing() && component.isEnabled() && &component != main.get())
+                if (component.getWantsKeyboardFocus() && component.isShowing() && component.isEnabled() && &component != screen.get())
                 {
                     ++controls;
                     EXPECT_NE (handler.getRole(), juce::AccessibilityRole::unspecified) << nameOf (&component);
@@ -699,7 +693,7 @@ TEST_F (WindowKeyboardTest, EveryControlOfEveryPageHasARoleAndANameInBothLanguag
                     walk (*child);
             };
 
-            auto* root = main->getAccessibilityHandler();
+            auto* root = screen->getAccessibilityHandler();
             ASSERT_NE (root, nullptr);
             walk (*root);
             EXPECT_GE (controls, 3);
@@ -711,7 +705,7 @@ TEST_F (WindowKeyboardTest, EveryControlOfEveryPageHasARoleAndANameInBothLanguag
         showPage (0);
         for (int page = 0; page < 4; ++page)
         {
-            auto* handler = main->getNavigationItem (page).getAccessibilityHandler();
+            auto* handler = screen->getNavigationItem (page).getAccessibilityHandler();
             ASSERT_NE (handler, nullptr);
             EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::listItem);
             EXPECT_TRUE (handler->getTitle().startsWith (pageNames()[page])) << handler->getTitle();
@@ -719,16 +713,16 @@ TEST_F (WindowKeyboardTest, EveryControlOfEveryPageHasARoleAndANameInBothLanguag
             EXPECT_EQ (handler->getCurrentState().isSelected(), page == 0);
         }
 
-        auto* line = main->getAccountLine().getAccessibilityHandler();
+        auto* line = screen->getAccountLine().getAccessibilityHandler();
         EXPECT_TRUE (line->getTitle().contains (model->getAccount().email));
         EXPECT_EQ (line->getDescription(), tr ("Online"));
 
-        auto* chip = main->getLibraryPage().getChip ("all")->getAccessibilityHandler();
+        auto* chip = screen->getLibraryPage().getChip ("all")->getAccessibilityHandler();
         EXPECT_EQ (chip->getTitle(), tr ("All"));
         EXPECT_EQ (chip->getDescription(), trPlural ((int) model->getProducts().size(), "{0} product|{0} products"));
         EXPECT_TRUE (chip->getCurrentState().isSelected());
 
-        auto& card = *main->getLibraryPage().getCards().front();
+        auto& card = *screen->getLibraryPage().getCards().front();
         EXPECT_EQ (card.getAccessibilityHandler()->getTitle(), card.getProduct().name);
         EXPECT_EQ (card.getAccessibilityHandler()->getDescription(), card.statusLine());
         EXPECT_TRUE (card.statusLine().isNotEmpty());
@@ -736,19 +730,19 @@ TEST_F (WindowKeyboardTest, EveryControlOfEveryPageHasARoleAndANameInBothLanguag
         EXPECT_EQ (install->getTitle(), card.getPrimaryButton().getButtonText() + ", " + card.getProduct().name);
         EXPECT_EQ (install->getDescription(), card.statusLine());
 
-        main->getProductPanel().show ("ember-drive");
-        auto* panel = main->getProductPanel().getAccessibilityHandler();
+        screen->getProductPanel().show ("ember-drive");
+        auto* panel = screen->getProductPanel().getAccessibilityHandler();
         EXPECT_EQ (panel->getRole(), juce::AccessibilityRole::dialogWindow);
         EXPECT_TRUE (panel->getTitle().isNotEmpty());
-        EXPECT_EQ (panel->getDescription(), main->getProductPanel().getContent().getStateLine());
+        EXPECT_EQ (panel->getDescription(), screen->getProductPanel().getContent().getStateLine());
         EXPECT_TRUE (panel->getDescription().isNotEmpty());
-        main->getProductPanel().hideNow(); });
+        screen->getProductPanel().hideNow(); });
 }
 
 TEST_F (WindowKeyboardTest, TheUpdatesCountAndEachToastAreTold)
 {
     // a count on the Updates item is in its name
-    auto& updatesItem = main->getNavigationItem (MainComponent::updatesPage);
+    auto& updatesItem = screen->getNavigationItem (MainComponent::updatesPage);
     const auto title = updatesItem.getAccessibilityHandler()->getTitle();
     if (updatesItem.getCount() > 0)
         EXPECT_EQ (title, tr ("Updates") + ", " + trPlural (updatesItem.getCount(), "{0} update available|{0} updates available"));
@@ -792,46 +786,46 @@ TEST_F (WindowKeyboardTest, Gallery)
         // the keyboard's marks: the navigation, a chip, a card and its button, a field, the
         // settings' controls, the panel's close button and the dialog's button
         showPage (0);
-        main->grabKeyboardFocus();
+        screen->grabKeyboardFocus();
         press (tab);
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "navigation"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "navigation"));
         press (juce::KeyPress (juce::KeyPress::downKey));
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "navigation-moved"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "navigation-moved"));
         press (tab);
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "account-line"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "account-line"));
         press (tab);
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "search"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "search"));
         press (tab);
         press (tab);
         press (juce::KeyPress (juce::KeyPress::rightKey));
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "chip"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "chip"));
         press (tab);
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "card"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "card"));
         press (tab);
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "card-button"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "card-button"));
 
         // from the navigation item: the account line, then the language
         showPage (3);
         press (tab);
         press (tab);
-        EXPECT_EQ (focused(), &main->getSettingsPage().getContent().language);
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "settings-language"));
+        EXPECT_EQ (focused(), &screen->getSettingsPage().getContent().language);
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "settings-language"));
 
         showPage (0);
-        main->getProductPanel().show ("ember-drive");
-        waitFor ([&] { return ! main->getProductPanel().isSliding(); });
+        screen->getProductPanel().show ("ember-drive");
+        waitFor ([&] { return ! screen->getProductPanel().isSliding(); });
         press (tab);
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "panel-close"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "panel-close"));
         press (tab);
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "panel-action"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "panel-action"));
         press (escape);
-        waitFor ([&] { return ! main->getProductPanel().isVisible(); });
+        waitFor ([&] { return ! screen->getProductPanel().isVisible(); });
 
         showPage (2);
-        main->getAccountPage().getContent().signOut.triggerClick();
+        screen->getAccountPage().getContent().signOut.triggerClick();
         settle();
         press (tab);
-        EXPECT_TRUE (saveToGallery (*main, "keyboard", "dialog-cancel"));
+        EXPECT_TRUE (saveToGallery (*screen, "keyboard", "dialog-cancel"));
         press (escape);
         showPage (0); });
 }
