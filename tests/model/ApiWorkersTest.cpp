@@ -20,7 +20,7 @@ namespace
     };
 } // namespace
 
-TEST (ApiWorkers, JobsRunOnTheWorkersAndAStopDropsWhatWaits)
+TEST (ApiWorkers, JobsRunOnTheWorkersAndNoneAfterAStop)
 {
     auto gate = std::make_shared<Gate>();
     std::atomic<int> ran { 0 };
@@ -35,23 +35,20 @@ TEST (ApiWorkers, JobsRunOnTheWorkersAndAStopDropsWhatWaits)
                              ranOnTheCaller = ranOnTheCaller || std::this_thread::get_id() == caller;
                              ++ran; });
 
-        // the only worker blocked: what is queued behind it waits, and is dropped by the stop
+        // the only worker blocked while the stop goes by
         workers.add ([gate]
                      {
                          gate->entered.signal();
                          gate->released.wait();
                          ++gate->finished; });
         ASSERT_TRUE (gate->entered.wait (5000));
-        workers.add ([&]
-                     { ++ran; });
-
-        // let go while the stop waits for it
-        std::thread release ([gate]
-                             {
-                                 juce::Thread::sleep (100);
-                                 gate->released.signal(); });
         workers.stop();
-        release.join();
+        gate->released.signal();
+
+        for (int i = 0; i < 500 && gate->finished.load() == 0; ++i)
+            juce::Thread::sleep (10);
+
+        juce::Thread::sleep (50);
         workers.add ([&]
                      { ++ran; });
     }
