@@ -10,31 +10,44 @@ namespace
     constexpr int replaceRetryMs = 100;
 } // namespace
 
-bool replaceFileContent (const juce::File& target, const void* data, size_t size)
+FileReplacement::FileReplacement (const juce::File& file, const void* data, size_t size)
+    : target (file)
 {
     if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
-        return false;
+        return;
 
     // juce::File::replaceWithData would move a partly written temporary over the target, and
     // deletes the target for empty data
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    auto written = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
     {
-        juce::FileOutputStream out (temp.getFile());
+        juce::FileOutputStream out (written->getFile());
 
         if (! out.openedOk())
-            return false;
+            return;
 
         if (size > 0 && ! out.write (data, size))
-            return false;
+            return;
 
         out.flush();
 
         if (out.getStatus().failed())
-            return false;
+            return;
     }
 
-    if (temp.getFile().getSize() != (juce::int64) size)
+    if (written->getFile().getSize() != (juce::int64) size)
+        return;
+
+    temp = std::move (written);
+}
+
+FileReplacement::~FileReplacement() = default;
+
+bool FileReplacement::commit()
+{
+    if (temp == nullptr)
         return false;
+
+    const auto written = std::move (temp);
 
     // A few tries, as juce's overwriteTargetFileWithTemporary makes, for a target that another
     // program has open for a moment; not with its ReplaceFile, which under Wine leaves a file
@@ -44,11 +57,16 @@ bool replaceFileContent (const juce::File& target, const void* data, size_t size
         if (attempt > 0)
             juce::Thread::sleep (replaceRetryMs);
 
-        if (platform::moveFileOver (temp.getFile().getFullPathName(), target.getFullPathName()))
+        if (platform::moveFileOver (written->getFile().getFullPathName(), target.getFullPathName()))
             return true;
     }
 
     return false;
+}
+
+bool replaceFileContent (const juce::File& target, const void* data, size_t size)
+{
+    return FileReplacement (target, data, size).commit();
 }
 
 bool replaceFileContent (const juce::File& target, const juce::String& text)

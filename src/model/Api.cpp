@@ -6,7 +6,6 @@
 #include "base/ProgramConstants.h"
 #include "base/ValidationRules.h"
 #include "model/MachineIdentity.h"
-#include "model/RequestExchange.h"
 
 #include <optional>
 
@@ -15,7 +14,6 @@ namespace dorva
 namespace
 {
     constexpr int connectionTimeoutMs = 20000;
-    constexpr int shutdownWaitMs = 10000;
 
     juce::String httpStatusText (int status)
     {
@@ -95,83 +93,23 @@ juce::String defaultApiBaseAddress()
     return juce::String (buildconfig::webOrigin) + "/api/dorva/v1";
 }
 
-Api::Api (juce::String baseAddress)
-    : base (baseAddress.trimCharactersAtEnd ("/"))
+/** What the requests of a client use: its address and whether it stopped. */
+struct Api::Requests::Shared
 {
-}
+    explicit Shared (juce::String address)
+        : base (std::move (address))
+    {
+    }
 
-Api::~Api()
-{
-    shutdown();
-}
+    juce::URL addressOf (const juce::String& path) const { return juce::URL (base + "/" + path); }
 
-Api::Requests::Requests (Api& client, juce::String token)
-    : api (client)
-    , bearer (std::move (token))
-{
-}
+    ApiResult request (const juce::URL& url, bool isPost, const juce::String& bearer) const;
 
-ApiResult Api::Requests::get (const juce::String& path, const Parameters& parameters) const
-{
-    auto url = api.addressOf (path);
+    const juce::String base;
+    std::atomic<bool> stopping { false };
+};
 
-    for (const auto& [name, value] : parameters)
-        url = url.withParameter (name, value);
-
-    return api.request (url, false, bearer);
-}
-
-ApiResult Api::Requests::post (const juce::String& path, const juce::var& body) const
-{
-    const auto text = juce::JSON::toString (body, true, 15);
-    return api.request (api.addressOf (path).withPOSTData (text), true, bearer);
-}
-
-void Api::run (Work work, Done done)
-{
-    // taken here, on the message thread, not when a worker gets to the job
-    pool.addJob ([this, flag = alive, queuedToken = token(), work = std::move (work), done = std::move (done)]
-                 {
-                     if (! flag->load())
-                         return;
-
-                     auto result = work (Requests (*this, queuedToken));
-
-                     postIfAlive (flag, [result = std::move (result), done]
-                                  {
-                                      if (done != nullptr)
-                                          done (result);
-                                  }); });
-}
-
-ApiResult Api::get (const juce::String& path, const Parameters& parameters)
-{
-    return Requests (*this, token()).get (path, parameters);
-}
-
-ApiResult Api::post (const juce::String& path, const juce::var& body)
-{
-    return Requests (*this, token()).post (path, body);
-}
-
-juce::URL Api::addressOf (const juce::String& path) const
-{
-    return juce::URL (base + "/" + path);
-}
-
-void Api::setToken (const juce::String& newToken)
-{
-    const std::lock_guard<std::mutex> lock (tokenLock);
-    bearerToken = newToken;
-}
-
-juce::String Api::token() const
-{
-    const std::lock_guard<std::mutex> lock (tokenLock);
-    return bearerToken;
-}
-
-ApiResult Api::request (const juce::URL& url, bool isPost, const juce::String& bearer)
+ApiResult Api::Requests::Shared::request (const juce::URL& url, bool isPost, const juce::String& bearer) const
 {
     if (stopping.load())
         return classifyAnswer (false, 0, {});
@@ -198,76 +136,118 @@ ApiResult Api::request (const juce::URL& url, bool isPost, const juce::String& b
         headers << "Authorization: Bearer " << bearer << "\r\n"
                 << "X-Dorva-Machine: " << machineIdentifier() << "\r\n";
 
-    auto stream = std::make_unique<juce::WebInputStream> (url, isPost);
-    stream->withExtraHeaders (headers)
-        .withConnectionTimeout (connectionTimeoutMs)
-        .withNumRedirectsToFollow (0);
+    bool connected = false;
+    int status = 0;
+    std::optional<juce::String> body;
+    {
+        juce::WebInputStream stream (url, isPost);
+        stream.withExtraHeaders (headers)
+            .withConnectionTimeout (connectionTimeoutMs)
+            .withNumRedirectsToFollow (0);
 
-    auto exchange = takeExchange();
+        if (stream.connect (nullptr))
+        {
+            connected = true;
+            status = stream.getStatusCode();
+            body = readBody (stream, stopping);
+        }
 
-    if (exchange == nullptr)
+        // Closed here, on the thread that made the calls, once they returned: WinINet keeps a
+        // connection for the next request only when the rest of its answer drains at once, so
+        // one left before its end is closed, never reused. (Emptying WinINet's idle pool
+        // instead corrupted it: Wine does that without the pool's lock, while another
+        // thread's request hands its connection back.)
+    }
+
+    if (stopping.load())
         return classifyAnswer (false, 0, {});
 
     // too long an answer is classified as one without a body
-    const auto answer = exchange->run (std::move (stream), readBody);
-    giveBack (std::move (exchange));
-
-    if (stopping.load() || ! answer.has_value())
-        return classifyAnswer (false, 0, {});
-
-    return classifyAnswer (answer->connected, answer->status, answer->body);
+    return classifyAnswer (connected, status, body.value_or (juce::String()));
 }
 
-std::unique_ptr<RequestExchange> Api::takeExchange()
+Api::Api (juce::String baseAddress)
+    : shared (std::make_shared<Requests::Shared> (baseAddress.trimCharactersAtEnd ("/")))
 {
-    const std::lock_guard<std::mutex> lock (openRequestsLock);
-
-    // a shutdown that began before this request was listed did not stop it
-    if (stopping.load())
-        return nullptr;
-
-    std::unique_ptr<RequestExchange> exchange;
-
-    if (idleExchanges.empty())
-    {
-        exchange = std::make_unique<RequestExchange>();
-    }
-    else
-    {
-        exchange = std::move (idleExchanges.back());
-        idleExchanges.pop_back();
-    }
-
-    openRequests.push_back (exchange.get());
-    return exchange;
 }
 
-void Api::giveBack (std::unique_ptr<RequestExchange> exchange)
+Api::~Api()
 {
-    const std::lock_guard<std::mutex> lock (openRequestsLock);
-    openRequests.erase (std::remove (openRequests.begin(), openRequests.end(), exchange.get()), openRequests.end());
+    shutdown();
+}
 
-    // a stopped one may still be held by its request, and runs nothing more
-    if (! stopping.load() && ! exchange->isStopped())
-        idleExchanges.push_back (std::move (exchange));
+Api::Requests::Requests (std::shared_ptr<Shared> client, juce::String token)
+    : shared (std::move (client))
+    , bearer (std::move (token))
+{
+}
+
+ApiResult Api::Requests::get (const juce::String& path, const Parameters& parameters) const
+{
+    auto url = shared->addressOf (path);
+
+    for (const auto& [name, value] : parameters)
+        url = url.withParameter (name, value);
+
+    return shared->request (url, false, bearer);
+}
+
+ApiResult Api::Requests::post (const juce::String& path, const juce::var& body) const
+{
+    const auto text = juce::JSON::toString (body, true, 15);
+    return shared->request (shared->addressOf (path).withPOSTData (text), true, bearer);
+}
+
+void Api::run (Work work, Done done)
+{
+    // the token is taken here, on the message thread, not when a worker gets to the job; the
+    // job holds all it uses, as a shutdown may leave it to finish after the client has gone
+    workers.add ([flag = alive, client = shared, queuedToken = token(), work = std::move (work), done = std::move (done)]
+                 {
+                     if (! flag->load())
+                         return;
+
+                     auto result = work (Requests (client, queuedToken));
+
+                     if (flag->load())
+                         postIfAlive (flag, [result = std::move (result), done]
+                                      {
+                                          if (done != nullptr)
+                                              done (result);
+                                      }); });
+}
+
+ApiResult Api::get (const juce::String& path, const Parameters& parameters)
+{
+    return Requests (shared, token()).get (path, parameters);
+}
+
+ApiResult Api::post (const juce::String& path, const juce::var& body)
+{
+    return Requests (shared, token()).post (path, body);
+}
+
+const juce::String& Api::baseAddress() const
+{
+    return shared->base;
+}
+
+void Api::setToken (const juce::String& newToken)
+{
+    const std::lock_guard<std::mutex> lock (tokenLock);
+    bearerToken = newToken;
+}
+
+juce::String Api::token() const
+{
+    const std::lock_guard<std::mutex> lock (tokenLock);
+    return bearerToken;
 }
 
 void Api::shutdown()
 {
     alive->store (false);
-    std::vector<std::unique_ptr<RequestExchange>> idle;
-
-    {
-        const std::lock_guard<std::mutex> lock (openRequestsLock);
-        stopping.store (true);
-
-        for (auto* exchange : openRequests)
-            exchange->stop();
-
-        idle.swap (idleExchanges);
-    }
-
-    idle.clear();
-    pool.removeAllJobs (true, shutdownWaitMs);
+    shared->stopping.store (true);
+    workers.stop();
 }
 } // namespace dorva

@@ -2,6 +2,7 @@
 
 #include "base/ApiResult.h"
 #include "base/PostBack.h"
+#include "model/ApiWorkers.h"
 
 #include <juce_events/juce_events.h>
 
@@ -14,8 +15,6 @@
 
 namespace dorva
 {
-class RequestExchange;
-
 /** Turns what came back from the server into a result. Pure; `connected` is false when no
     answer arrived at all. */
 ApiResult classifyAnswer (bool connected, int status, const juce::String& body);
@@ -47,9 +46,12 @@ public:
 
     private:
         friend class Api;
-        Requests (Api& client, juce::String token);
+        struct Shared;
+        Requests (std::shared_ptr<Shared> client, juce::String token);
 
-        Api& api;
+        /** The client's part that its requests need; a worker left to finish at a shutdown
+            holds it after the client has gone. */
+        std::shared_ptr<Shared> shared;
         const juce::String bearer;
     };
 
@@ -61,7 +63,8 @@ public:
 
     /** Runs work on a worker thread, its requests carrying the client's token of now, and hands
         its result to done on the message thread, unless the client was shut down in between.
-        Call on the message thread. */
+        Work left running by a shutdown finishes on its own after the client has gone, so it
+        uses only its captures and its requests. Call on the message thread. */
     void run (Work work, Done done);
 
     /** Blocking requests with the client's token of the moment. */
@@ -71,33 +74,23 @@ public:
     void setToken (const juce::String& newToken);
     juce::String token() const;
 
-    /** Cancels what runs, drops what waits and undelivered results; later requests fail. */
+    /** Drops what waits and undelivered results and waits for what runs at most
+        ApiWorkers::stopWaitMs; requests of work that runs on end as soon as the server lets go,
+        and later ones fail. */
     void shutdown();
 
-    const juce::String& baseAddress() const { return base; }
+    const juce::String& baseAddress() const;
 
 private:
-    ApiResult request (const juce::URL& url, bool isPost, const juce::String& bearer);
-    juce::URL addressOf (const juce::String& path) const;
-
-    const juce::String base;
+    std::shared_ptr<Requests::Shared> shared;
 
     mutable std::mutex tokenLock;
     juce::String bearerToken;
 
     AliveFlag alive = makeAliveFlag();
-    std::atomic<bool> stopping { false };
 
-    /** An exchange for one request: an idle one, or a new one while all are busy. */
-    std::unique_ptr<RequestExchange> takeExchange();
-    void giveBack (std::unique_ptr<RequestExchange> exchange);
-
-    std::mutex openRequestsLock;
-    std::vector<RequestExchange*> openRequests;
-    /** One for each worker once they have all been busy at once: no thread is made per request. */
-    std::vector<std::unique_ptr<RequestExchange>> idleExchanges;
-
-    juce::ThreadPool pool { 3 };
+    /** Each request is made on the thread of its work, with no hand-over to another. */
+    ApiWorkers workers { 3 };
 
     JUCE_DECLARE_NON_COPYABLE (Api)
 };

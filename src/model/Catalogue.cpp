@@ -9,45 +9,77 @@ namespace dorva
 {
 namespace
 {
+    // made once: an Identifier made from a text looks it up in JUCE's shared pool, under its
+    // lock, and a large catalogue reads some 40,000 members
+    namespace member
+    {
+        const juce::Identifier accent ("accent");
+        const juce::Identifier account ("account");
+        const juce::Identifier category ("category");
+        const juce::Identifier code ("code");
+        const juce::Identifier date ("date");
+        const juce::Identifier dorva ("dorva");
+        const juce::Identifier file ("file");
+        const juce::Identifier fullName ("full_name");
+        const juce::Identifier image ("image");
+        const juce::Identifier key ("key");
+        const juce::Identifier kind ("kind");
+        const juce::Identifier links ("links");
+        const juce::Identifier name ("name");
+        const juce::Identifier notes ("notes");
+        const juce::Identifier products ("products");
+        const juce::Identifier published ("published");
+        const juce::Identifier release ("release");
+        const juce::Identifier sha256 ("sha256");
+        const juce::Identifier size ("size");
+        const juce::Identifier slug ("slug");
+        const juce::Identifier status ("status");
+        const juce::Identifier summary ("summary");
+        const juce::Identifier support ("support");
+        const juce::Identifier type ("type");
+        const juce::Identifier url ("url");
+        const juce::Identifier version ("version");
+    } // namespace member
+
     ProductRelease parseRelease (const juce::var& release)
     {
         ProductRelease r;
-        r.version = jsonText (release, "version");
-        r.date = jsonText (release, "date");
-        r.published = (bool) release.getProperty ("published", true);
+        r.version = jsonText (release, member::version);
+        r.date = jsonText (release, member::date);
+        r.published = (bool) release.getProperty (member::published, true);
 
-        if (const auto* notes = release.getProperty ("notes", {}).getArray())
+        if (const auto* notes = release.getProperty (member::notes, {}).getArray())
             for (const auto& note : *notes)
                 r.notes.add (jsonText (note));
 
-        const auto file = release.getProperty ("file", {});
-        r.fileName = jsonText (file, "name");
-        r.fileSha256 = jsonText (file, "sha256");
-        r.fileSize = (juce::int64) file.getProperty ("size", 0);
+        const auto file = release.getProperty (member::file, {});
+        r.fileName = jsonText (file, member::name);
+        r.fileSha256 = jsonText (file, member::sha256);
+        r.fileSize = (juce::int64) file.getProperty (member::size, 0);
         return r;
     }
 
     Product parseProduct (const juce::var& entry)
     {
         Product p;
-        p.code = jsonText (entry, "code");
-        p.slug = jsonText (entry, "slug");
-        p.type = jsonText (entry, "type");
-        p.status = jsonText (entry, "status");
-        p.name = jsonText (entry, "name");
-        p.fullName = jsonText (entry, "full_name");
-        p.kind = jsonText (entry, "kind");
+        p.code = jsonText (entry, member::code);
+        p.slug = jsonText (entry, member::slug);
+        p.type = jsonText (entry, member::type);
+        p.status = jsonText (entry, member::status);
+        p.name = jsonText (entry, member::name);
+        p.fullName = jsonText (entry, member::fullName);
+        p.kind = jsonText (entry, member::kind);
 
-        const auto category = entry.getProperty ("category", {});
-        p.categoryKey = jsonText (category, "key");
-        p.categoryName = jsonText (category, "name");
+        const auto category = entry.getProperty (member::category, {});
+        p.categoryKey = jsonText (category, member::key);
+        p.categoryName = jsonText (category, member::name);
 
-        p.summary = jsonText (entry, "summary");
-        p.image = jsonText (entry, "image");
-        p.url = jsonText (entry, "url");
-        p.accent = parseAccent (jsonText (entry, "accent"));
+        p.summary = jsonText (entry, member::summary);
+        p.image = jsonText (entry, member::image);
+        p.url = jsonText (entry, member::url);
+        p.accent = parseAccent (jsonText (entry, member::accent));
 
-        const auto release = entry.getProperty ("release", {});
+        const auto release = entry.getProperty (member::release, {});
 
         if (isJsonObject (release))
             p.release = parseRelease (release);
@@ -87,7 +119,7 @@ void parseCatalogue (Catalogue& catalogue,
 
     std::vector<Product> products;
 
-    if (const auto* entries = answer.getProperty ("products", {}).getArray())
+    if (const auto* entries = answer.getProperty (member::products, {}).getArray())
     {
         products.reserve ((size_t) entries->size());
 
@@ -103,13 +135,13 @@ void parseCatalogue (Catalogue& catalogue,
     catalogue.products = std::move (products);
     catalogue.catalogueLoaded = true;
 
-    const auto dorva = answer.getProperty ("dorva", {});
+    const auto dorva = answer.getProperty (member::dorva, {});
 
     // only this program's own code may be offered as its update: a product's installer would be
     // run with the switches that let it close this program, and the runner refuses it anyway
-    if (isJsonObject (dorva) && jsonText (dorva, "code") == juce::String (buildconfig::programCode))
+    if (isJsonObject (dorva) && jsonText (dorva, member::code) == juce::String (buildconfig::programCode))
     {
-        const auto version = jsonText (dorva, "version");
+        const auto version = jsonText (dorva, member::version);
         catalogue.latestDorvaVersion = isNewerVersion (version, programVersion) ? version : juce::String();
         catalogue.dorvaCode = buildconfig::programCode;
     }
@@ -119,9 +151,9 @@ void parseCatalogue (Catalogue& catalogue,
         catalogue.dorvaCode = {};
     }
 
-    const auto links = answer.getProperty ("links", {});
-    catalogue.accountUrl = jsonText (links, "account");
-    catalogue.supportUrl = jsonText (links, "support");
+    const auto links = answer.getProperty (member::links, {});
+    catalogue.accountUrl = jsonText (links, member::account);
+    catalogue.supportUrl = jsonText (links, member::support);
 
     attachInstalled (catalogue.products, installed, installedByDorva);
 }

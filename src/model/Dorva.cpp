@@ -49,6 +49,25 @@ namespace
         if (auto* o = object.getDynamicObject())
             o->setProperty (name, value);
     }
+
+    /** Lets go of the last answer's records and tree on a thread of its own: for a large
+        catalogue they are tens of thousands of small blocks, freed in milliseconds that the
+        library's showing of the new answer would otherwise wait for. Their counts are atomic,
+        and nothing else holds them but for reading. */
+    void letGoInBackground (Catalogue& catalogue)
+    {
+        auto old = std::make_shared<std::pair<std::vector<Product>, juce::var>> (std::move (catalogue.products), std::move (catalogue.catalogueJson));
+        catalogue.products.clear();
+        catalogue.catalogueJson = juce::var();
+
+        if (old->first.empty() && old->second.isVoid())
+            return;
+
+        juce::Thread::launch ([old]
+                              {
+                                  old->first.clear();
+                                  old->second = juce::var(); });
+    }
 } // namespace
 
 Dorva::Dorva()
@@ -241,11 +260,11 @@ void Dorva::refresh()
         if (record.source != InstalledSource::manifest && record.version.isNotEmpty())
             parameters.emplace_back ("installed[" + code + "]", record.version);
 
-    // library.json's text is made on the worker, where its 700 bytes a product cost the
-    // message thread nothing; only writing it waits for the answer to be taken
-    auto text = std::make_shared<juce::String>();
+    // library.json is made and written on the worker, where its 700 bytes a product cost the
+    // message thread nothing; only putting it in place waits for the answer to be taken
+    auto library = std::make_shared<std::unique_ptr<FileReplacement>>();
 
-    api->run ([parameters, text] (const Api::Requests& requests)
+    api->run ([parameters, library] (const Api::Requests& requests)
               {
                  auto result = requests.get ("catalog", parameters);
 
@@ -257,15 +276,15 @@ void Dorva::refresh()
                          setMember (result.json, "_account", accountResult.json["account"]);
 
                      const auto accountValue = result.json["_account"];
-                     *text = libraryText (result.json, isJsonObject (accountValue) ? accountValue : juce::var());
+                     *library = prepareLibrary (result.json, isJsonObject (accountValue) ? accountValue : juce::var());
                  }
 
                  return result; },
-              [this, generation = sessionGeneration, text] (const ApiResult& result)
-              { catalogueAnswered (result, generation, *text); });
+              [this, generation = sessionGeneration, library] (const ApiResult& result)
+              { catalogueAnswered (result, generation, *library); });
 }
 
-void Dorva::catalogueAnswered (const ApiResult& result, int generation, const juce::String& library)
+void Dorva::catalogueAnswered (const ApiResult& result, int generation, const std::unique_ptr<FileReplacement>& library)
 {
     --busy;
     online = result.error != "network";
@@ -287,8 +306,10 @@ void Dorva::catalogueAnswered (const ApiResult& result, int generation, const ju
             if (isJsonObject (accountValue))
                 parseAccount (account, accountValue);
 
+            letGoInBackground (catalogue);
             parseCatalogue (catalogue, result.json, installed, installedByDorva);
-            saveLibraryText (library);
+            if (library != nullptr)
+                library->commit();
             savedAt = now();
         }
     }

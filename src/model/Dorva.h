@@ -36,6 +36,7 @@
 namespace dorva
 {
 class Api;
+class FileReplacement;
 
 enum class SignInState
 {
@@ -193,7 +194,7 @@ private:
     void codeRequested (const juce::String& email, const ApiResult& result, const std::function<void (const ApiResult&)>& callback);
     void signInAnswered (const ApiResult& result, const std::function<void (const ApiResult&)>& callback);
     /** library is library.json's text for a successful answer, made on the worker. */
-    void catalogueAnswered (const ApiResult& result, int generation, const juce::String& library);
+    void catalogueAnswered (const ApiResult& result, int generation, const std::unique_ptr<FileReplacement>& library);
 
     juce::int64 now() const;
     double milliseconds() const;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "base/FileReplacement.h"
+
 #include <juce_core/juce_core.h>
+
+#include <memory>
 
 namespace dorva
 {
@@ -12,7 +16,7 @@ juce::File libraryFile();
     whenever there is a library to keep); failures are not reported. */
 void saveLibrary (const juce::var& catalogue, const juce::var& account);
 
-/** What saveLibrary writes, made where it costs nothing (a worker), and writing it. */
-juce::String libraryText (const juce::var& catalogue, const juce::var& account);
-void saveLibraryText (const juce::String& text);
+/** What saveLibrary writes, made and written ahead where it costs nothing (a worker):
+    library.json is replaced only when it is committed. */
+std::unique_ptr<FileReplacement> prepareLibrary (const juce::var& catalogue, const juce::var& account);
 } // namespace dorva

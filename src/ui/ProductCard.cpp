@@ -11,6 +11,7 @@
 #include "ui/ProductArtwork.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace dorva::ui
 {
@@ -81,7 +82,9 @@ void ProductCard::setProduct (const Product& p)
     secondary.setIcon (actions.secondaryIcon);
 
     // a screen reader on a button hears whose it is: "Install, Ember Drive", then the state
-    const auto status = statusLine();
+    bool failed = false;
+    const auto* task = model.findTask (product.code);
+    const auto status = productStatusLine (product, task, failed);
 
     for (auto* button : { &primary, &secondary })
     {
@@ -98,9 +101,9 @@ void ProductCard::setProduct (const Product& p)
 
     // the buttons repaint themselves when they change; the rest of the card only when what it
     // draws changed, so that a broadcast about one product does not redraw the whole grid
-    if (const auto look = drawnLook(); look != lastLook)
+    if (auto look = drawnLook (status, failed, task); look != lastLook)
     {
-        lastLook = look;
+        lastLook = std::move (look);
         repaint();
     }
 }
@@ -152,13 +155,17 @@ juce::StringArray ProductCard::getBadges() const
     return texts;
 }
 
-juce::String ProductCard::drawnLook() const
+ProductCard::Look ProductCard::drawnLook (const juce::String& statusLine, bool failed, const Task* task) const
 {
-    bool failure = false;
-    const auto* task = model.findTask (product.code);
-    const auto status = productStatusLine (product, task, failure);
-    juce::StringArray parts { currentLanguage(), product.name, product.kind, product.categoryName, product.type, product.status, product.image, juce::String::toHexString ((int) product.accent), status, failure ? "failed" : "", task == nullptr && hasUpdate (product) ? "update" : "" };
-    return parts.joinIntoString ("\n");
+    // compared member by member: made at every broadcast for every card, a joined text cost
+    // more than the rest of the card's update
+    return { currentLanguage(), product.name, product.kind, product.categoryName, product.type, product.status, product.image, product.accent, statusLine, failed, task == nullptr && hasUpdate (product) };
+}
+
+bool ProductCard::Look::operator== (const Look& other) const
+{
+    return std::tie (language, name, kind, categoryName, type, status, image, accent, statusLine, failed, update)
+           == std::tie (other.language, other.name, other.kind, other.categoryName, other.type, other.status, other.image, other.accent, other.statusLine, other.failed, other.update);
 }
 
 void ProductCard::resized()

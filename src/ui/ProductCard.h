@@ -76,8 +76,18 @@ private:
     static juce::String textOf (Badge badge);
 
     void hoverAt (const juce::MouseEvent& event);
-    /** Everything the card draws besides its buttons, as one text. */
-    juce::String drawnLook() const;
+    /** Everything the card draws besides its buttons. */
+    struct Look
+    {
+        juce::String language, name, kind, categoryName, type, status, image;
+        juce::uint32 accent = 0;
+        juce::String statusLine;
+        bool failed = false, update = false;
+
+        bool operator== (const Look& other) const;
+        bool operator!= (const Look& other) const { return ! (*this == other); }
+    };
+    Look drawnLook (const juce::String& statusLine, bool failed, const Task* task) const;
     static void run (const std::function<void()>& action);
 
     Dorva& model;
@@ -88,7 +98,8 @@ private:
     orlvane::ui::DorvaButton secondary { {}, orlvane::ui::DorvaButton::Kind::secondary, orlvane::ui::Icon::none };
     bool hovered = false;
     orlvane::ui::FocusCue focusCue;
-    juce::String lastLook, lastLayout;
+    Look lastLook;
+    juce::String lastLayout;
     Hover hover { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductCard)
