@@ -73,9 +73,9 @@ namespace
 
     /** Whether the server has taken its held answer for the endpoint: the request it holds has
         arrived (and no later one can get it). */
-    bool overrideTaken (const ServerUnderTest& server, const juce::String& endpoint)
+    bool overrideTaken (const ServerUnderTest& heldBy, const juce::String& endpoint)
     {
-        Api control (server.apiBase());
+        Api control (heldBy.apiBase());
         const auto state = control.get ("test/state");
         return state.isSuccess() && ! state.json["overrides"].hasProperty (juce::Identifier (endpoint));
     }

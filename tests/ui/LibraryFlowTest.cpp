@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include <atomic>
 #include <set>
 
@@ -214,8 +216,14 @@ namespace
         void openPanel (const juce::String& code)
         {
             auto& c = card (code);
-            HarnessWindow::get().click (c, juce::Point<float> (c.getWidth() / 2.0f, 50.0f));
-            ASSERT_EQ (screen->panel.getProductCode(), code);
+            const juce::Point<float> point (c.getWidth() / 2.0f, 50.0f);
+            auto& host = HarnessWindow::get().getHost();
+            const auto inWindow = host.getLocalPoint (&c, point).roundToInt();
+            const auto* under = host.getComponentAt (inWindow);
+            HarnessWindow::get().click (c, point);
+            ASSERT_EQ (screen->panel.getProductCode(), code)
+                << "clicked at " << inWindow.toString() << " on " << (under == nullptr ? juce::String ("nothing") : typeid (*under).name())
+                << (under == &c ? " (the card)" : "") << ", card at " << host.getLocalArea (&c, c.getLocalBounds()).toString();
             screen->finishSlide();
         }
 
