@@ -58,6 +58,40 @@ TEST (ApiWorkers, JobsRunOnTheWorkersAndNoneAfterAStop)
     EXPECT_EQ (gate->finished.load(), 1);
 }
 
+TEST (ApiWorkers, AStopDropsTheJobsThatWait)
+{
+    auto gate = std::make_shared<Gate>();
+    auto ran = std::make_shared<std::atomic<int>> (0);
+    {
+        ApiWorkers workers (1);
+
+        // the only worker blocked: what is queued behind it waits, and the stop drops it
+        workers.add ([gate]
+                     {
+                         gate->entered.signal();
+                         gate->released.wait();
+                         ++gate->finished; });
+        ASSERT_TRUE (gate->entered.wait (5000));
+        workers.add ([ran]
+                     { ++*ran; });
+
+        // let go while the stop waits for it
+        std::thread release ([gate]
+                             {
+                                 juce::Thread::sleep (100);
+                                 gate->released.signal(); });
+        workers.stop();
+        release.join();
+    }
+
+    for (int i = 0; i < 500 && gate->finished.load() == 0; ++i)
+        juce::Thread::sleep (10);
+
+    juce::Thread::sleep (100);
+    EXPECT_EQ (gate->finished.load(), 1);
+    EXPECT_EQ (ran->load(), 0) << "a job that waited ran after the stop";
+}
+
 TEST (ApiWorkers, AStopLeavesABlockedJobToFinishOnItsOwn)
 {
     // what the job holds must outlive its workers' owner; the sanitizers see it if not
