@@ -18,6 +18,17 @@ namespace
         juce::WaitableEvent entered, released;
         std::atomic<int> finished { 0 };
     };
+
+    /** A job that blocks its worker at the gate until let go; it holds the gate itself. */
+    ApiWorkers::Job blockedAt (std::shared_ptr<Gate> gate)
+    {
+        return [gate]
+        {
+            gate->entered.signal();
+            gate->released.wait();
+            ++gate->finished;
+        };
+    }
 } // namespace
 
 TEST (ApiWorkers, JobsRunOnTheWorkersAndNoneAfterAStop)
@@ -36,11 +47,7 @@ TEST (ApiWorkers, JobsRunOnTheWorkersAndNoneAfterAStop)
                              ++ran; });
 
         // the only worker blocked while the stop goes by
-        workers.add ([gate]
-                     {
-                         gate->entered.signal();
-                         gate->released.wait();
-                         ++gate->finished; });
+        workers.add (blockedAt (gate));
         ASSERT_TRUE (gate->entered.wait (5000));
         workers.stop();
         gate->released.signal();
@@ -66,11 +73,7 @@ TEST (ApiWorkers, AStopDropsTheJobsThatWait)
         ApiWorkers workers (1);
 
         // the only worker blocked: what is queued behind it waits, and the stop drops it
-        workers.add ([gate]
-                     {
-                         gate->entered.signal();
-                         gate->released.wait();
-                         ++gate->finished; });
+        workers.add (blockedAt (gate));
         ASSERT_TRUE (gate->entered.wait (5000));
         workers.add ([ran]
                      { ++*ran; });
@@ -98,11 +101,7 @@ TEST (ApiWorkers, AStopLeavesABlockedJobToFinishOnItsOwn)
     auto gate = std::make_shared<Gate>();
     {
         ApiWorkers workers (3);
-        workers.add ([gate]
-                     {
-                         gate->entered.signal();
-                         gate->released.wait();
-                         ++gate->finished; });
+        workers.add (blockedAt (gate));
         ASSERT_TRUE (gate->entered.wait (5000));
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
