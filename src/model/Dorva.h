@@ -193,7 +193,8 @@ private:
     // the named handlers of the server's answers
     void codeRequested (const juce::String& email, const ApiResult& result, const std::function<void (const ApiResult&)>& callback);
     void signInAnswered (const ApiResult& result, const std::function<void (const ApiResult&)>& callback);
-    /** library is library.json's text for a successful answer, made on the worker. */
+    /** library is library.json for a successful answer, written ahead on the worker and put in
+        place here only when the answer is taken (nothing otherwise). */
     void catalogueAnswered (const ApiResult& result, int generation, const std::unique_ptr<FileReplacement>& library);
 
     juce::int64 now() const;
